@@ -1,0 +1,41 @@
+// The registry of built-in functions. Each function family registers its
+// functions at program start with ENCORE_REGISTER_FAMILY; a function's
+// identifier is its position in the registry.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "code/Variable_Value.h"
+
+class CInstance;
+
+// The handler contract: self and other of the calling code, the number of
+// arguments, the result preset to real 0, and the argument array (up to 16
+// values). A handler writes its result, reports its own errors through the
+// error channel and never makes the calling code fail.
+using FunctionHandler = void (*)(CInstance* self, CInstance* other, int argc, RValue& result,
+                                 RValue* args);
+
+inline constexpr int kMaxFunctionArguments = 16;
+
+struct RFunction {
+  std::string name;  // at most 64 characters
+  FunctionHandler handler = nullptr;
+  int argc = 0;  // a fixed count, or -1 for any number from 0 to 16
+};
+
+void RegisterFunction(std::string_view name, FunctionHandler handler, int argc);
+int BuiltinFunctionCount();
+// The entry at a registry position; the caller checks 0 <= id < count.
+const RFunction& BuiltinFunction(int id);
+// The first entry with exactly this name, or -1.
+int BuiltinFunctionIndex(std::string_view name);
+
+// Runs `body` once at program start. Use at namespace scope in a family's
+// unit: ENCORE_REGISTER_FAMILY(Math) { RegisterFunction("abs", &F_Abs, 1); }
+#define ENCORE_REGISTER_FAMILY(family)                                    \
+  static void RegisterFamily_##family();                                  \
+  [[maybe_unused]] static const bool family##_registered =               \
+      (RegisterFamily_##family(), true);                                  \
+  static void RegisterFamily_##family()
