@@ -39,3 +39,20 @@ int BuiltinFunctionIndex(std::string_view name);
   [[maybe_unused]] static const bool family##_registered =               \
       (RegisterFamily_##family(), true);                                  \
   static void RegisterFamily_##family()
+
+// Function identifiers: 0..99999 built-in functions (registry position),
+// 100000 + i the game's script i, 500000 + i extension function i.
+inline constexpr int kScriptIdBase = 100000;
+inline constexpr int kExtensionIdBase = 500000;
+
+// Looks for a script of that exact name, then an extension function, then a
+// built-in function; the first hit wins.
+bool FindFunction(std::string_view name, int& id);
+// Declared count for extension functions, -1 for scripts, the registered count
+// for built-ins, -100 for anything else (matches no call).
+int FunctionArgumentCount(int id);
+// Dispatches a call by identifier. Returns false when a script or extension
+// function failed (the error is formed); built-ins never fail the call.
+// An identifier that names nothing does nothing and succeeds.
+bool CallFunction(int id, CInstance* self, CInstance* other, RValue* args, int argc,
+                  RValue& result);
