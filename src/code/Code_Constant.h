@@ -2,6 +2,7 @@
 // order of definition. Lookups also see resource names (as their indices).
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +11,13 @@
 #include "code/Variable_Value.h"
 
 // Resource names first (object, sprite, sound, background, path, font, time
-// line, script, room), then the table from its last entry to its first.
+// line, script, room), then the table from its last entry to its first, so a
+// game constant hides a built-in one and a later definition an earlier one.
 bool FindConstant(std::string_view name, RValue& value);
 void DefineConstant(std::string_view name, const RValue& value);
+// Entries in the table, built-in and game constants together.
+int ConstantCount();
+// Drops every constant the game defined, keeping the built-in ones.
+void ResetGameConstants();
+// Prints each built-in constant as its name, a tab and its value.
+void ListConstants(std::FILE* out);

@@ -3,6 +3,7 @@
 // identifier is its position in the registry.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -56,3 +57,23 @@ int FunctionArgumentCount(int id);
 // An identifier that names nothing does nothing and succeeds.
 bool CallFunction(int id, CInstance* self, CInstance* other, RValue* args, int argc,
                   RValue& result);
+
+// Prints each registered function as its name, a tab and its argument count.
+void ListFunctions(std::FILE* out);
+
+// The extension functions of the game's extension packages, reached through
+// this table so that game code needs nothing of the package loader; the
+// loader installs its functions at program start. The defaults: no functions.
+struct ExtensionFunctionSeam {
+  // The id of the first function with exactly this name, or -1.
+  int (*find)(std::string_view name) = [](std::string_view) { return -1; };
+  // The declared argument count, or -100 for an id that names no function.
+  int (*argument_count)(int id) = [](int) { return -100; };
+  // Calls the function; false when it failed (the error message is formed).
+  bool (*call)(int id, CInstance* self, CInstance* other, RValue* args, int argc,
+               RValue& result) = [](int, CInstance*, CInstance*, RValue*, int, RValue&) {
+    return false;
+  };
+};
+
+inline ExtensionFunctionSeam g_extension_functions;
