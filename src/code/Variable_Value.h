@@ -46,6 +46,22 @@ class RString {
   std::string str() const { return std::string(view()); }
   char operator[](std::size_t i) const noexcept { return data()[i]; }
 
+  // A new string of n bytes written by fill(char* bytes); one allocation.
+  template <class Fill>
+  static RString Build(std::size_t n, Fill&& fill) {
+    RString s;
+    if (n == 0) return s;
+    s.Allocate(n);
+    fill(s.rep_->bytes());
+    return s;
+  }
+  static RString Concat(std::string_view a, std::string_view b) {
+    return Build(a.size() + b.size(), [&](char* out) {
+      if (!a.empty()) std::memcpy(out, a.data(), a.size());
+      if (!b.empty()) std::memcpy(out + a.size(), b.data(), b.size());
+    });
+  }
+
   friend bool operator==(const RString& a, const RString& b) noexcept {
     return a.rep_ == b.rep_ || a.view() == b.view();
   }
@@ -57,12 +73,16 @@ class RString {
     std::uint32_t refs;
     char* bytes() noexcept { return reinterpret_cast<char*>(this + 1); }
   };
-  void Assign(const char* text, std::size_t n) {
-    if (n == 0) return;
+  // Allocates an uninitialised buffer of n > 0 bytes, zero-terminated.
+  void Allocate(std::size_t n) {
     void* mem = ::operator new(sizeof(Rep) + n + 1);
     rep_ = new (mem) Rep{n, 1};
-    std::memcpy(rep_->bytes(), text, n);
     rep_->bytes()[n] = '\0';
+  }
+  void Assign(const char* text, std::size_t n) {
+    if (n == 0) return;
+    Allocate(n);
+    std::memcpy(rep_->bytes(), text, n);
   }
   void Release() noexcept {
     if (rep_ && --rep_->refs == 0) ::operator delete(rep_);
