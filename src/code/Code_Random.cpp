@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "runner/Runner_Options.h"
+
 namespace {
 
 std::uint32_t g_seed = 0;
@@ -29,4 +31,9 @@ void RandomizeFromClock() {
   RandomSeed(static_cast<std::uint32_t>(static_cast<std::uint64_t>(ticks)));
 }
 
-void RandomSeedForGameStart() { RandomizeFromClock(); }
+void RandomSeedForGameStart() {
+  if (g_options.seed)
+    RandomSeed(static_cast<std::uint32_t>(static_cast<std::uint64_t>(*g_options.seed)));
+  else
+    RandomizeFromClock();
+}
