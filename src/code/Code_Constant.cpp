@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/Resource_Store.h"
+
 namespace {
 
 struct BuiltinConstant {
@@ -163,6 +165,17 @@ std::string RealText(double v) {
 }  // namespace
 
 bool FindConstant(std::string_view name, RValue& value) {
+  static constexpr ResourceKind kNamedKinds[] = {
+      ResourceKind::Object, ResourceKind::Sprite,   ResourceKind::Sound,
+      ResourceKind::Background, ResourceKind::Path, ResourceKind::Font,
+      ResourceKind::TimeLine, ResourceKind::Script, ResourceKind::Room};
+  for (ResourceKind kind : kNamedKinds) {
+    int index = FindResourceByName(kind, name);
+    if (index >= 0) {
+      value.SetReal(index);
+      return true;
+    }
+  }
   const auto& table = Table();
   auto it = table.latest.find(name);
   if (it == table.latest.end()) return false;

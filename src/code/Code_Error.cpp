@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "data/Resource_Store.h"
+
 namespace {
 
 struct ErrorSettings {
@@ -149,7 +151,7 @@ std::string EventName(int event_type, int event_number) {
                                              : "<unknown>";
       return std::string(step) + " Step Event";
     }
-    case 4: return "Collision Event with object " + g_error_hooks.object_name(event_number);
+    case 4: return "Collision Event with object " + ResourceName(ResourceKind::Object, event_number);
     case 5: return std::string("Keyboard Event for ") + KeyName(event_number, buf) + " Key";
     case 6: return "Mouse Event for " + MouseName(event_number);
     case 7: return "Other Event: " + OtherName(event_number);
@@ -166,10 +168,10 @@ std::string ActionErrorText(std::string_view message, bool fatal) {
   text += "ERROR in\r\naction number " + std::to_string(c.action + 1) + "\r\n";
   if (c.event_type == kTimeLineEventType) {
     text += "at time step " + std::to_string(c.event_number) + "\r\nof time line " +
-            g_error_hooks.timeline_name(c.object);
+            ResourceName(ResourceKind::TimeLine, c.object);
   } else {
     text += "of " + EventName(c.event_type, c.event_number) + "\r\nfor object " +
-            g_error_hooks.object_name(c.object);
+            ResourceName(ResourceKind::Object, c.object);
   }
   text += ":\r\n\r\n";
   text += message;

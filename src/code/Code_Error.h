@@ -89,9 +89,6 @@ struct ErrorChannelHooks {
   // Asks the main loop to stop after the current step (the pending stop
   // after an error).
   void (*stop_game)() = [] {};
-  // The names of objects and time lines for the context texts.
-  std::string (*object_name)(int index) = [](int) { return std::string("<undefined>"); };
-  std::string (*timeline_name)(int index) = [](int) { return std::string("<undefined>"); };
 };
 
 inline ErrorChannelHooks g_error_hooks;

@@ -45,3 +45,9 @@ bool ResourceExists(ResourceKind kind, int index) {
   const CResourceStoreBase* store = Slot(kind);
   return store && store->Exists(index);
 }
+
+const std::string& ResourceName(ResourceKind kind, int index) {
+  static const std::string kUndefined = "<undefined>";
+  const CResourceStoreBase* store = Slot(kind);
+  return store ? store->Name(index) : kUndefined;
+}

@@ -32,6 +32,8 @@ class CResourceStoreBase {
   virtual int Count() const = 0;
   virtual bool Exists(int index) const = 0;
   virtual int IndexOf(std::string_view name) const = 0;
+  // "<undefined>" for an index without a resource.
+  virtual const std::string& Name(int index) const = 0;
 
  private:
   ResourceKind kind_;
@@ -41,6 +43,9 @@ class CResourceStoreBase {
 // The lowest existing slot of that kind with exactly that name, else -1 (also
 // when no store of that kind exists).
 int FindResourceByName(ResourceKind kind, std::string_view name);
+// The name of the resource at index, "<undefined>" when there is none (also
+// when no store of that kind exists).
+const std::string& ResourceName(ResourceKind kind, int index);
 // Whether a store of that kind exists and has a resource at index.
 bool ResourceExists(ResourceKind kind, int index);
 // The registered store of a kind, or null.
@@ -63,7 +68,7 @@ class CResourceStore : public CResourceStoreBase {
     return slots_[static_cast<std::size_t>(index)].get();
   }
   // "<undefined>" for an index without a resource.
-  const std::string& Name(int index) const {
+  const std::string& Name(int index) const override {
     static const std::string kUndefined = "<undefined>";
     if (!Exists(index)) return kUndefined;
     return names_[static_cast<std::size_t>(index)];

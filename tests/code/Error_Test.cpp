@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "code/Code_Error.h"
+#include "data/Resource_Store.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ bool g_window_fatal = false;
 bool g_window_aborts = false;
 
 // Runs each test in a fresh working folder with the settings at their
-// defaults, a clean error state and test hooks that name objects "obj<i>"
-// and time lines "tl<i>".
+// defaults, a clean error state, and object and time-line stores whose
+// resources are named "obj<i>" and "tl<i>".
 class ErrorChannel : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,8 +37,10 @@ class ErrorChannel : public ::testing::Test {
     std::filesystem::current_path(dir_);
     saved_hooks_ = g_error_hooks;
     saved_context_ = g_error_context;
-    g_error_hooks.object_name = [](int i) { return "obj" + std::to_string(i); };
-    g_error_hooks.timeline_name = [](int i) { return "tl" + std::to_string(i); };
+    for (int i = 0; i < 6; ++i) {
+      objects_.Set(i, "obj" + std::to_string(i), std::make_unique<int>(i));
+      timelines_.Set(i, "tl" + std::to_string(i), std::make_unique<int>(i));
+    }
     g_error_hooks.stop_game = [] { ++g_stop_calls; };
     g_stop_calls = 0;
     g_window_calls = 0;
@@ -59,6 +62,8 @@ class ErrorChannel : public ::testing::Test {
   std::filesystem::path old_dir_;
   std::string dir_;
   ErrorChannelHooks saved_hooks_;
+  CResourceStore<int> objects_{ResourceKind::Object};
+  CResourceStore<int> timelines_{ResourceKind::TimeLine};
   RErrorContext saved_context_;
 };
 
@@ -84,6 +89,7 @@ TEST_F(ErrorChannel, EventNames) {
       {3, 2, "End Step Event"},
       {3, 5, "<unknown> Step Event"},
       {4, 2, "Collision Event with object obj2"},
+      {4, 9, "Collision Event with object <undefined>"},
       {5, 37, "Keyboard Event for <Left> Key"},
       {5, 65, "Keyboard Event for A-key Key"},
       {5, 48, "Keyboard Event for 0-key Key"},

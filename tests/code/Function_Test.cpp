@@ -3,6 +3,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
+#include "data/Resource_Store.h"
 
 using namespace std::literals;
 
@@ -140,6 +141,32 @@ TEST(ConstantTable, LaterDefinitionsHideEarlierOnes) {
   ASSERT_TRUE(FindConstant("c_red", v));
   EXPECT_EQ(v.real, 255.0);
   EXPECT_FALSE(FindConstant("greeting", v));
+}
+
+TEST(ConstantTable, ResourceNamesComeFirstInKindOrder) {
+  CResourceStore<int> objects(ResourceKind::Object);
+  CResourceStore<int> sprites(ResourceKind::Sprite);
+  CResourceStore<int> rooms(ResourceKind::Room);
+  objects.Set(0, "player", std::make_unique<int>(0));
+  objects.Set(1, "", nullptr);
+  objects.Set(2, "c_red", std::make_unique<int>(2));
+  objects.Set(3, "c_red", std::make_unique<int>(3));
+  sprites.Set(4, "player", std::make_unique<int>(4));
+  sprites.Set(5, "spr_hero", std::make_unique<int>(5));
+  rooms.Set(6, "rm_start", std::make_unique<int>(6));
+  DefineConstant("rm_start", RValue::Real(99));
+  const std::pair<const char*, double> cases[] = {
+      {"player", 0}, {"c_red", 2}, {"spr_hero", 5}, {"rm_start", 6}};
+  for (const auto& [name, expected] : cases) {
+    RValue v;
+    ASSERT_TRUE(FindConstant(name, v)) << name;
+    EXPECT_EQ(v.real, expected) << name;
+  }
+  objects.Remove(2);
+  RValue v;
+  ASSERT_TRUE(FindConstant("c_red", v));
+  EXPECT_EQ(v.real, 3.0) << "a deleted slot is skipped";
+  ResetGameConstants();
 }
 
 }  // namespace
