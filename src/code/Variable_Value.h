@@ -113,6 +113,8 @@ struct RValue {
     return r;
   }
   static RValue String(std::string_view s) { return String(RString(s)); }
+  static RValue String(const char* s) { return String(RString(s)); }
+  static RValue String(const std::string& s) { return String(RString(s)); }
 
   bool IsString() const noexcept { return kind == VALUE_STRING; }
   bool IsReal() const noexcept { return kind != VALUE_STRING; }
