@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -385,6 +386,25 @@ TEST_F(FakeRoom, WritingThroughAllSurvivesAShrinkingList) {
   active = {&a, &b, &c};
   EXPECT_TRUE(SetByTarget(TARGET_ALL, id, 0, R(1)));
   EXPECT_EQ(active.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VariableRegistryDeathTest, FullTableDropsFurtherEntries) {
+  // In a child process, so the real registry stays as it is.
+  EXPECT_EXIT(
+      {
+        while (BuiltinVariableCount() < kMaxBuiltinVariables)
+          RegisterBuiltinVariable("filler", &GetSpeed, nullptr, false);
+        RegisterBuiltinVariable("one_too_many", &GetSpeed, nullptr, false);
+        std::exit(BuiltinVariableCount() == kMaxBuiltinVariables &&
+                          BuiltinVariableIndex("one_too_many") == -1
+                      ? 0
+                      : 1);
+      },
+      ::testing::ExitedWithCode(0), "INTERNAL ERROR: Adding too many variables");
 }
 
 }  // namespace
