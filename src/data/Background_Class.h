@@ -1,0 +1,44 @@
+// Backgrounds: single pictures used by the room layers and as the source of
+// tiles. The picture is kept as stored (32-bit pixels, blue-green-red-alpha
+// bytes in row order); textures and the picture operations (loading files,
+// solid colours, gradients) are the display's.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/Resource_Store.h"
+
+class CStream;
+
+// A picture in its stored form: width × height pixels of four bytes.
+struct RBackgroundImage {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+class CBackground {
+ public:
+  virtual ~CBackground() = default;
+
+  int width = 0, height = 0;
+  std::unique_ptr<RBackgroundImage> image;
+  bool transparent = false;
+  bool smooth = false;
+  bool preload = false;
+  int texture = -1;
+
+  // Frees the image and the texture, zeroes the size and flags.
+  void Clear();
+  // The stored background record (false on a version other than 543). The
+  // size comes from the record, not from the picture.
+  bool ReadFrom(CStream& stream);
+  // A copy of another background's size, flags and picture.
+  void CopyFrom(const CBackground& other);
+};
+
+CResourceStore<CBackground>& BackgroundStore();
+// The background at an index, or null.
+CBackground* GetBackground(int index);

@@ -1,0 +1,368 @@
+#include "data/Room_Class.h"
+
+#include <algorithm>
+
+#include "data/Background_Class.h"
+#include "data/Game_Sections.h"
+#include "data/Support_Stream.h"
+
+RoomInstanceSeam g_room_instances = {
+    [](int, int, double, double, std::string) -> CInstance* { return nullptr; },
+    [](const CInstance&) -> CInstance* { return nullptr; },
+    [](CInstance*) {},
+    [](CRoom&) {},
+};
+
+namespace {
+
+constexpr int kRoomVersion = 541;
+
+// Bytes of one stored layer, view, instance (without its code) and tile.
+constexpr std::size_t kStoredLayerBytes = 11 * 4;
+constexpr std::size_t kStoredViewBytes = 14 * 4;
+constexpr std::size_t kStoredInstanceBytes = 5 * 4;
+constexpr std::size_t kStoredTileBytes = 9 * 4;
+
+void ReadLayer(CStream& s, CBack& layer, int room_width, int room_height) {
+  layer = CBack();
+  layer.visible = s.ReadBool();
+  layer.foreground = s.ReadBool();
+  layer.background = s.ReadInt();
+  layer.x = s.ReadInt();
+  layer.y = s.ReadInt();
+  layer.htiled = s.ReadBool();
+  layer.vtiled = s.ReadBool();
+  layer.hspeed = s.ReadInt();
+  layer.vspeed = s.ReadInt();
+  const bool stretch = s.ReadBool();
+  const CBackground* back = GetBackground(layer.background);
+  if (stretch && back && back->width > 0) {
+    layer.xscale = static_cast<double>(room_width) / back->width;
+    if (back->height > 0) layer.yscale = static_cast<double>(room_height) / back->height;
+  }
+}
+
+void ReadView(CStream& s, CView& view) {
+  view = CView();
+  view.visible = s.ReadBool();
+  view.xview = s.ReadInt();
+  view.yview = s.ReadInt();
+  view.wview = s.ReadInt();
+  view.hview = s.ReadInt();
+  view.xport = s.ReadInt();
+  view.yport = s.ReadInt();
+  view.wport = s.ReadInt();
+  view.hport = s.ReadInt();
+  view.hborder = s.ReadInt();
+  view.vborder = s.ReadInt();
+  view.hspeed = s.ReadInt();
+  view.vspeed = s.ReadInt();
+  view.object = s.ReadInt();
+}
+
+bool InLayer(const RTile& t, double depth) { return t.depth == depth; }
+
+bool Contains(const RTile& t, int x, int y) {
+  return t.x <= x && x < t.x + t.width && t.y <= y && y < t.y + t.height;
+}
+
+template <class Pred>
+void RemoveTilesIf(std::vector<RTile>& tiles, Pred pred) {
+  tiles.erase(std::remove_if(tiles.begin(), tiles.end(), pred), tiles.end());
+}
+
+}  // namespace
+
+CRoom::CRoom() = default;
+CRoom::~CRoom() = default;
+
+void CRoom::Clear() {
+  active.clear();
+  deactivated.clear();
+  object_lists.clear();
+  family_lists.clear();
+  by_id.clear();
+  tiles.clear();
+  last_found_tile = -1;
+  caption.clear();
+  speed = 30;
+  width = 640;
+  height = 480;
+  persistent = false;
+  background_color = 12632256;
+  show_background_color = true;
+  for (CBack& layer : layers) layer = CBack();
+  views_enabled = false;
+  for (CView& view : views) view = CView();
+  creation_code.clear();
+}
+
+bool CRoom::ReadFrom(CStream& s) {
+  Clear();
+  if (s.ReadInt() != kRoomVersion) return false;
+  caption = s.ReadString();
+  width = s.ReadInt();
+  height = s.ReadInt();
+  speed = s.ReadInt();
+  persistent = s.ReadBool();
+  background_color = s.ReadInt();
+  show_background_color = s.ReadBool();
+  creation_code = s.ReadString();
+
+  // Counts above eight are read whole so the stream stays aligned; only the
+  // first eight entries have a slot.
+  const int layer_count = s.ReadCount(kStoredLayerBytes);
+  for (int i = 0; i < layer_count; ++i) {
+    CBack layer;
+    ReadLayer(s, layer, width, height);
+    if (i < kRoomLayers) layers[i] = layer;
+  }
+  views_enabled = s.ReadBool();
+  const int view_count = s.ReadCount(kStoredViewBytes);
+  for (int i = 0; i < view_count; ++i) {
+    CView view;
+    ReadView(s, view);
+    if (i < kRoomViews) views[i] = view;
+  }
+
+  const int instance_count = s.ReadCount(kStoredInstanceBytes);
+  active.reserve(static_cast<std::size_t>(instance_count));
+  for (int i = 0; i < instance_count; ++i) {
+    const int x = s.ReadInt();
+    const int y = s.ReadInt();
+    const int object = s.ReadInt();
+    const int id = s.ReadInt();
+    std::string code = s.ReadString();
+    active.emplace_back(g_room_instances.make(id, object, x, y, std::move(code)));
+  }
+
+  const int tile_count = s.ReadCount(kStoredTileBytes);
+  tiles.reserve(static_cast<std::size_t>(tile_count));
+  for (int i = 0; i < tile_count; ++i) {
+    RTile t;
+    t.x = s.ReadInt();
+    t.y = s.ReadInt();
+    t.background = s.ReadInt();
+    t.left = s.ReadInt();
+    t.top = s.ReadInt();
+    t.width = s.ReadInt();
+    t.height = s.ReadInt();
+    t.depth = s.ReadInt();
+    t.id = s.ReadInt();
+    tiles.push_back(t);
+  }
+  g_room_instances.rebuild_lists(*this);
+  return true;
+}
+
+void CRoom::CopyFrom(const CRoom& other) {
+  if (&other == this) return;
+  Clear();
+  caption = other.caption;
+  speed = other.speed;
+  width = other.width;
+  height = other.height;
+  persistent = other.persistent;
+  background_color = other.background_color;
+  show_background_color = other.show_background_color;
+  std::copy(std::begin(other.layers), std::end(other.layers), std::begin(layers));
+  views_enabled = other.views_enabled;
+  std::copy(std::begin(other.views), std::end(other.views), std::begin(views));
+  creation_code = other.creation_code;
+  active.reserve(other.active.size());
+  for (const InstancePtr& inst : other.active) active.emplace_back(g_room_instances.copy(*inst));
+  deactivated.reserve(other.deactivated.size());
+  for (const InstancePtr& inst : other.deactivated)
+    deactivated.emplace_back(g_room_instances.copy(*inst));
+  tiles = other.tiles;
+  g_room_instances.rebuild_lists(*this);
+}
+
+void CRoom::ScrollLayers() {
+  for (CBack& layer : layers) {
+    layer.x += layer.hspeed;
+    layer.y += layer.vspeed;
+  }
+}
+
+int CRoom::AddTile(const RTile& tile) {
+  tiles.push_back(tile);
+  tiles.back().id = ++g_last_tile_id;
+  last_found_tile = static_cast<int>(tiles.size()) - 1;
+  return last_found_tile;
+}
+
+void CRoom::ClearTiles() {
+  tiles.clear();
+  last_found_tile = -1;
+}
+
+int CRoom::TileIndexOf(int id) {
+  const int count = static_cast<int>(tiles.size());
+  if (last_found_tile >= 0 && last_found_tile < count && tiles[last_found_tile].id == id)
+    return last_found_tile;
+  for (int i = 0; i < count; ++i) {
+    if (tiles[i].id == id) return last_found_tile = i;
+  }
+  return -1;
+}
+
+bool CRoom::TileAt(int index, RTile& out) const {
+  if (index < 0 || index >= static_cast<int>(tiles.size())) return false;
+  out = tiles[index];
+  return true;
+}
+
+void CRoom::SetTileAt(int index, const RTile& tile) {
+  if (index >= 0 && index < static_cast<int>(tiles.size())) tiles[index] = tile;
+}
+
+void CRoom::DeleteTile(int index) {
+  if (index >= 0 && index < static_cast<int>(tiles.size())) tiles.erase(tiles.begin() + index);
+}
+
+int CRoom::FindTileAt(int x, int y, bool foreground) {
+  for (int i = 0; i < static_cast<int>(tiles.size()); ++i) {
+    const RTile& t = tiles[i];
+    if (Contains(t, x, y) && (t.depth < 0) == foreground) return last_found_tile = i;
+  }
+  return -1;
+}
+
+void CRoom::DeleteTilesAt(int x, int y, bool foreground) {
+  RemoveTilesIf(tiles, [&](const RTile& t) {
+    const bool at = t.x <= x && x <= t.x + t.width && t.y <= y && y <= t.y + t.height;
+    return at && (foreground ? t.depth <= 0 : t.depth >= 0);
+  });
+}
+
+void CRoom::HideLayer(double depth) {
+  for (RTile& t : tiles)
+    if (InLayer(t, depth)) t.visible = false;
+}
+
+void CRoom::ShowLayer(double depth) {
+  for (RTile& t : tiles)
+    if (InLayer(t, depth)) t.visible = true;
+}
+
+void CRoom::DeleteLayer(double depth) {
+  RemoveTilesIf(tiles, [&](const RTile& t) { return InLayer(t, depth); });
+}
+
+void CRoom::ShiftLayer(double depth, double dx, double dy) {
+  for (RTile& t : tiles) {
+    if (InLayer(t, depth)) {
+      t.x += dx;
+      t.y += dy;
+    }
+  }
+}
+
+int CRoom::FindInLayer(double depth, int x, int y) {
+  for (int i = 0; i < static_cast<int>(tiles.size()); ++i)
+    if (InLayer(tiles[i], depth) && Contains(tiles[i], x, y)) return last_found_tile = i;
+  return -1;
+}
+
+void CRoom::DeleteInLayer(double depth, int x, int y) {
+  RemoveTilesIf(tiles, [&](const RTile& t) { return InLayer(t, depth) && Contains(t, x, y); });
+}
+
+void CRoom::SetLayerDepth(double depth, double new_depth) {
+  for (RTile& t : tiles)
+    if (InLayer(t, depth)) t.depth = new_depth;
+}
+
+void CRoom::SortTiles() {
+  const std::size_t n = tiles.size();
+  bool ordered = true;
+  for (std::size_t i = 1; i < n && ordered; ++i) ordered = !(tiles[i].depth > tiles[i - 1].depth);
+  if (ordered) return;
+  for (std::size_t i = 1; i < n; ++i) {
+    RTile t = tiles[i];
+    std::size_t j = i;
+    while (j > 0 && t.depth > tiles[j - 1].depth) {
+      tiles[j] = tiles[j - 1];
+      --j;
+    }
+    tiles[j] = t;
+  }
+}
+
+// --- The store -----------------------------------------------------------------
+
+CResourceStore<CRoom>& RoomStore() {
+  static CResourceStore<CRoom> store(ResourceKind::Room);
+  return store;
+}
+
+CRoom* GetRoom(int index) { return RoomStore().Get(index); }
+
+int AddEmptyRoom() { return RoomStore().Append(std::make_unique<CRoom>()); }
+
+int DuplicateRoom(int index) {
+  const CRoom* source = GetRoom(index);
+  if (!source) return -1;
+  auto copy = std::make_unique<CRoom>();
+  copy->CopyFrom(*source);
+  return RoomStore().Append(std::move(copy));
+}
+
+bool AssignRoom(int index, int from) {
+  CResourceStore<CRoom>& store = RoomStore();
+  const CRoom* source = store.Get(from);
+  if (!source || index < 0 || index >= store.Count()) return false;
+  if (index == from) return true;
+  if (CRoom* target = store.Get(index)) {
+    target->CopyFrom(*source);
+    return true;
+  }
+  auto room = std::make_unique<CRoom>();
+  room->CopyFrom(*source);
+  store.Set(index, "__newroom" + std::to_string(index), std::move(room));
+  return true;
+}
+
+namespace {
+
+bool LoadRooms(CStream& stream) {
+  CResourceStore<CRoom>& store = RoomStore();
+  store.Clear();
+  const bool ok =
+      ReadResourceList(stream, SectionVersion(GameSection::Rooms), [&](int index, const std::string& name, CStream& s) {
+        auto room = std::make_unique<CRoom>();
+        if (!room->ReadFrom(s)) return false;
+        store.Set(index, name, std::move(room));
+        return true;
+      });
+  if (!ok) return false;
+  g_last_instance_id = stream.ReadInt();
+  g_last_tile_id = stream.ReadInt();
+  return true;
+}
+
+}  // namespace
+
+ENCORE_SECTION_LOADER(Rooms, &LoadRooms);
+
+// --- The room order --------------------------------------------------------------
+
+int FirstRoom() { return g_room_order.empty() ? -1 : g_room_order.front(); }
+int LastRoom() { return g_room_order.empty() ? -1 : g_room_order.back(); }
+
+int PreviousRoom(int r) {
+  const int n = static_cast<int>(g_room_order.size());
+  if (n < 2) return -1;
+  for (int i = 1; i < n; ++i)
+    if (g_room_order[i] == r) return g_room_order[i - 1];
+  return -1;
+}
+
+int NextRoom(int r) {
+  const int n = static_cast<int>(g_room_order.size());
+  if (n < 2) return -1;
+  for (int i = n - 2; i >= 0; --i)
+    if (g_room_order[i] == r) return g_room_order[i + 1];
+  return -1;
+}

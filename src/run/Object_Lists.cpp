@@ -1,0 +1,191 @@
+#include "run/Object_Lists.h"
+
+#include <algorithm>
+
+#include "code/Instance_Seam.h"
+#include "run/Run_Resources.h"
+
+namespace {
+
+void GrowLists(CRoom& room, int object_index) {
+  const std::size_t need = static_cast<std::size_t>(object_index) + 1;
+  if (room.object_lists.size() < need) room.object_lists.resize(need);
+  if (room.family_lists.size() < need) room.family_lists.resize(need);
+}
+
+// Appends an instance to its object list and to the family lists of its
+// object and every ancestor. A parent chain that loops ends after as many
+// links as there are objects.
+void AddToObjectLists(CRoom& room, CInstance* inst) {
+  int object = inst->object_index;
+  if (!g_resources.object_exists(object)) return;
+  GrowLists(room, object);
+  room.object_lists[object].push_back(inst);
+  const int limit = g_resources.object_count();
+  for (int steps = 0; steps <= limit && g_resources.object_exists(object); ++steps) {
+    GrowLists(room, object);
+    room.family_lists[object].push_back(inst);
+    object = g_resources.object_parent(object);
+  }
+}
+
+void Index(CRoom& room, CInstance* inst) { room.by_id[inst->id] = inst; }
+
+void Unindex(CRoom& room, CInstance* inst) {
+  auto it = room.by_id.find(inst->id);
+  if (it != room.by_id.end() && it->second == inst) room.by_id.erase(it);
+}
+
+CInstance* Append(CRoom& room, CInstance* inst) {
+  room.active.emplace_back(inst);
+  AddToObjectLists(room, inst);
+  Index(room, inst);
+  return inst;
+}
+
+template <class Lists>
+int ListCount(const Lists& lists, int object_index) {
+  if (object_index < 0 || object_index >= static_cast<int>(lists.size())) return 0;
+  return static_cast<int>(lists[object_index].size());
+}
+
+template <class Lists>
+CInstance* ListAt(const Lists& lists, int object_index, int i) {
+  if (i < 0 || i >= ListCount(lists, object_index)) return nullptr;
+  return lists[object_index][i];
+}
+
+}  // namespace
+
+CInstance* CreateInstance(CRoom& room, int object_index, double x, double y) {
+  return Append(room, new CInstance(++g_last_instance_id, object_index, x, y));
+}
+
+CInstance* CreateInstanceCopy(CRoom& room, const CInstance& from) {
+  auto* inst = new CInstance(++g_last_instance_id, from.object_index, from.x, from.y);
+  inst->CopyInstanceState(from);
+  return Append(room, inst);
+}
+
+CInstance* FindInstanceById(const CRoom& room, int id) {
+  auto it = room.by_id.find(id);
+  return it == room.by_id.end() ? nullptr : it->second;
+}
+
+void RemoveDestroyed(CRoom& room) {
+  bool any = false;
+  for (InstancePtr& inst : room.active) {
+    if (inst->destroyed) {
+      Unindex(room, inst.get());
+      inst.reset();
+      any = true;
+    }
+  }
+  if (!any) return;
+  std::erase_if(room.active, [](const InstancePtr& p) { return p == nullptr; });
+  RebuildObjectLists(room);
+}
+
+void ApplyDeactivation(CRoom& room) {
+  bool moved = false;
+  std::vector<InstancePtr> back;
+  for (InstancePtr& inst : room.deactivated) {
+    if (!inst->deactivated) back.push_back(std::move(inst));
+  }
+  if (!back.empty()) {
+    moved = true;
+    std::erase_if(room.deactivated, [](const InstancePtr& p) { return p == nullptr; });
+  }
+  const std::size_t before = room.deactivated.size();
+  for (InstancePtr& inst : room.active) {
+    if (inst->deactivated) room.deactivated.push_back(std::move(inst));
+  }
+  if (room.deactivated.size() != before) {
+    moved = true;
+    std::erase_if(room.active, [](const InstancePtr& p) { return p == nullptr; });
+  }
+  for (InstancePtr& inst : back) room.active.push_back(std::move(inst));
+  if (moved) RebuildObjectLists(room);
+}
+
+void RebuildObjectLists(CRoom& room) {
+  const std::size_t objects = static_cast<std::size_t>(std::max(0, g_resources.object_count()));
+  room.object_lists.resize(objects);
+  room.family_lists.resize(objects);
+  for (auto& list : room.object_lists) list.clear();
+  for (auto& list : room.family_lists) list.clear();
+  room.by_id.clear();
+  for (const InstancePtr& inst : room.active) {
+    AddToObjectLists(room, inst.get());
+    Index(room, inst.get());
+  }
+}
+
+void SortByDepth(CRoom& room) {
+  auto higher = [](const InstancePtr& a, const InstancePtr& b) { return a->depth > b->depth; };
+  if (std::is_sorted(room.active.begin(), room.active.end(), higher)) return;
+  std::stable_sort(room.active.begin(), room.active.end(), higher);
+}
+
+int ObjectListCount(const CRoom& room, int object_index) {
+  return ListCount(room.object_lists, object_index);
+}
+CInstance* ObjectListAt(const CRoom& room, int object_index, int i) {
+  return ListAt(room.object_lists, object_index, i);
+}
+int FamilyListCount(const CRoom& room, int object_index) {
+  return ListCount(room.family_lists, object_index);
+}
+CInstance* FamilyListAt(const CRoom& room, int object_index, int i) {
+  return ListAt(room.family_lists, object_index, i);
+}
+
+InstancePtr MakeScratchInstance() { return InstancePtr(new CInstance(0, 0, 0, 0)); }
+
+// --- Seams -------------------------------------------------------------------------
+
+namespace {
+
+bool InstallSeams() {
+  g_room_instances.make = [](int id, int object, double x, double y, std::string code) {
+    auto* inst = new CInstance(id, object, x, y);
+    inst->creation_code = std::move(code);
+    return inst;
+  };
+  g_room_instances.copy = [](const CInstance& from) {
+    auto* inst = new CInstance(from.id, from.object_index, from.x, from.y);
+    inst->CopyInstanceState(from);
+    return inst;
+  };
+  g_room_instances.free = [](CInstance* inst) { delete inst; };
+  g_room_instances.rebuild_lists = &RebuildObjectLists;
+
+  g_instances.variables = [](CInstance* inst) { return inst->locals.get(); };
+  g_instances.id = [](CInstance* inst) { return inst->id; };
+  g_instances.object_index = [](CInstance* inst) { return inst->object_index; };
+  g_instances.destroyed = [](CInstance* inst) { return inst->destroyed; };
+  g_instances.active_count = [] {
+    return g_current_room ? static_cast<int>(g_current_room->active.size()) : 0;
+  };
+  g_instances.active_at = [](int i) -> CInstance* {
+    if (!g_current_room || i < 0 || i >= static_cast<int>(g_current_room->active.size()))
+      return nullptr;
+    return g_current_room->active[i].get();
+  };
+  g_instances.family_count = [](int object) {
+    return g_current_room ? FamilyListCount(*g_current_room, object) : 0;
+  };
+  g_instances.family_at = [](int object, int i) {
+    return g_current_room ? FamilyListAt(*g_current_room, object, i) : nullptr;
+  };
+  g_instances.find_by_id = [](int id) {
+    return g_current_room ? FindInstanceById(*g_current_room, id) : nullptr;
+  };
+  g_instances.make_temporary = []() { return new CInstance(0, 0, 0, 0); };
+  g_instances.free_temporary = [](CInstance* inst) { delete inst; };
+  return true;
+}
+
+[[maybe_unused]] const bool seams_installed = InstallSeams();
+
+}  // namespace
