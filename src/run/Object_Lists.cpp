@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "code/Instance_Seam.h"
+#include "data/Game_Sections.h"
 #include "run/Run_Resources.h"
 
 namespace {
@@ -14,17 +15,18 @@ void GrowLists(CRoom& room, int object_index) {
 }
 
 // Appends an instance to its object list and to the family lists of its
-// object and every ancestor. A parent chain that loops ends after as many
-// links as there are objects.
+// object and every ancestor. A parent chain that loops back ends at the first
+// object already visited (its family list then ends with this instance).
 void AddToObjectLists(CRoom& room, CInstance* inst) {
   int object = inst->object_index;
   if (!g_resources.object_exists(object)) return;
   GrowLists(room, object);
   room.object_lists[object].push_back(inst);
-  const int limit = g_resources.object_count();
-  for (int steps = 0; steps <= limit && g_resources.object_exists(object); ++steps) {
+  while (g_resources.object_exists(object)) {
     GrowLists(room, object);
-    room.family_lists[object].push_back(inst);
+    std::vector<CInstance*>& family = room.family_lists[object];
+    if (!family.empty() && family.back() == inst) break;
+    family.push_back(inst);
     object = g_resources.object_parent(object);
   }
 }
