@@ -56,3 +56,10 @@ int BuiltinVariableCount() { return static_cast<int>(TheRegistry().entries.size(
 const RBuiltinVariable& BuiltinVariableAt(int i) {
   return TheRegistry().entries[static_cast<std::size_t>(i)];
 }
+
+const RBuiltinVariable* FindBuiltinVariable(int id) {
+  const std::vector<RBuiltinVariable>& entries = TheRegistry().entries;
+  return id >= 0 && static_cast<std::size_t>(id) < entries.size()
+             ? &entries[static_cast<std::size_t>(id)]
+             : nullptr;
+}

@@ -35,6 +35,8 @@ int BuiltinVariableIndex(std::string_view name);
 int BuiltinVariableCount();
 // The entry at a registry position; the caller checks 0 <= i < count.
 const RBuiltinVariable& BuiltinVariableAt(int i);
+// The entry at a registry position, or null outside the registry.
+const RBuiltinVariable* FindBuiltinVariable(int id);
 
 // Runs `body` once at program start. Use at namespace scope in a family's
 // unit: ENCORE_REGISTER_VARIABLES(Instance) { RegisterBuiltinVariable(...); }

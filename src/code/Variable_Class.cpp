@@ -141,56 +141,41 @@ void CVariableList::ReadFrom(CStream& stream) {
 
 namespace {
 
-constexpr std::size_t kInitialGlobalMarks = 10000;
 constexpr std::size_t kGlobalMarksGrowth = 1000;
 
-struct GlobalStore {
-  CVariableList list;
-  std::vector<bool> marks = std::vector<bool>(kInitialGlobalMarks, false);
-};
-
-GlobalStore& Globals() {
-  static GlobalStore store;
-  return store;
+// The global variable list; the marks live in g_globalvar_marks.
+CVariableList& GlobalList() {
+  static CVariableList list;
+  return list;
 }
 
 }  // namespace
 
 void ResetGlobals() {
-  GlobalStore& g = Globals();
-  g.list.Clear();
-  g.marks.assign(kInitialGlobalMarks, false);
+  GlobalList().Clear();
+  g_globalvar_marks.assign(kInitialGlobalMarks, 0);
 }
 
 void DeclareGlobal(int id) {
-  GlobalStore& g = Globals();
   if (id >= kUserVariableBase) {
     const auto n = static_cast<std::size_t>(id - kUserVariableBase);
-    if (n >= g.marks.size()) g.marks.resize(n + kGlobalMarksGrowth, false);
-    g.marks[n] = true;
+    if (n >= g_globalvar_marks.size()) g_globalvar_marks.resize(n + kGlobalMarksGrowth, 0);
+    g_globalvar_marks[n] = 1;
   }
-  g.list.Declare(id);
+  GlobalList().Declare(id);
 }
 
-bool IsDeclaredGlobal(int id) {
-  if (id < kUserVariableBase) return false;
-  const std::vector<bool>& marks = Globals().marks;
-  const auto n = static_cast<std::size_t>(id - kUserVariableBase);
-  return n < marks.size() && marks[n];
-}
+void SetGlobal(int id, int index, const RValue& value) { GlobalList().SetValue(id, index, value); }
 
-void SetGlobal(int id, int index, const RValue& value) { Globals().list.SetValue(id, index, value); }
+bool GetGlobal(int id, int index, RValue& out) { return GlobalList().GetValue(id, index, out); }
 
-bool GetGlobal(int id, int index, RValue& out) { return Globals().list.GetValue(id, index, out); }
-
-CVariableList& GlobalVariables() { return Globals().list; }
+CVariableList& GlobalVariables() { return GlobalList(); }
 
 void SaveGlobals(CStream& stream) {
-  const GlobalStore& g = Globals();
   stream.WriteInt(kGlobalStoreVersion);
-  g.list.WriteTo(stream);
-  stream.WriteInt(static_cast<std::int32_t>(g.marks.size()));
-  for (bool mark : g.marks) stream.WriteBool(mark);
+  GlobalList().WriteTo(stream);
+  stream.WriteInt(static_cast<std::int32_t>(g_globalvar_marks.size()));
+  for (std::uint8_t mark : g_globalvar_marks) stream.WriteBool(mark != 0);
 }
 
 void LoadGlobals(CStream& stream) {
@@ -198,11 +183,10 @@ void LoadGlobals(CStream& stream) {
   CVariableList list;
   list.ReadFrom(stream);
   const std::int32_t count = stream.ReadCount(4);
-  std::vector<bool> marks(static_cast<std::size_t>(count), false);
-  for (std::int32_t i = 0; i < count; ++i) marks[static_cast<std::size_t>(i)] = stream.ReadBool();
-  GlobalStore& g = Globals();
-  g.list = std::move(list);
-  g.marks = std::move(marks);
+  std::vector<std::uint8_t> marks(static_cast<std::size_t>(count), 0);
+  for (std::uint8_t& mark : marks) mark = stream.ReadBool() ? 1 : 0;
+  GlobalList() = std::move(list);
+  g_globalvar_marks = std::move(marks);
 }
 
 // --- Variable names ------------------------------------------------------------
@@ -255,9 +239,8 @@ int VariableNameCount() { return static_cast<int>(Names().names.size()); }
 bool GetInstanceVariable(CInstance* inst, int id, int index, RValue& out) {
   if (!inst) return false;
   if (id <= kMaxBuiltinVariableId) {
-    if (id < 0 || id >= BuiltinVariableCount()) return false;
-    const RBuiltinVariable& entry = BuiltinVariableAt(id);
-    return entry.getter && entry.getter(inst, index, out);
+    const RBuiltinVariable* entry = FindBuiltinVariable(id);
+    return entry && entry->getter && entry->getter(inst, index, out);
   }
   const CVariableList* list = g_instances.variables(inst);
   if (!list) return false;
@@ -267,9 +250,8 @@ bool GetInstanceVariable(CInstance* inst, int id, int index, RValue& out) {
 bool SetInstanceVariable(CInstance* inst, int id, int index, const RValue& value) {
   if (!inst) return false;
   if (id <= kMaxBuiltinVariableId) {
-    if (id < 0 || id >= BuiltinVariableCount()) return false;
-    const RBuiltinVariable& entry = BuiltinVariableAt(id);
-    return entry.writable && entry.setter && entry.setter(inst, index, value);
+    const RBuiltinVariable* entry = FindBuiltinVariable(id);
+    return entry && entry->writable && entry->setter && entry->setter(inst, index, value);
   }
   CVariableList* list = g_instances.variables(inst);
   if (!list) return false;

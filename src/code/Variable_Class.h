@@ -106,8 +106,17 @@ RValue ReadValue(CStream& stream);
 void ResetGlobals();
 // Marks the id as declared by globalvar and declares it in the global list.
 void DeclareGlobal(int id);
+inline constexpr std::size_t kInitialGlobalMarks = 10000;
+// The globalvar marks, one per user identifier (index id - 100000). Read
+// inline, as every bare variable name asks; changed only by the functions
+// below.
+inline std::vector<std::uint8_t> g_globalvar_marks = std::vector<std::uint8_t>(kInitialGlobalMarks, 0);
 // Whether globalvar declared this id (false below 100000 and past the marks).
-bool IsDeclaredGlobal(int id);
+inline bool IsDeclaredGlobal(int id) {
+  if (id < kUserVariableBase) return false;
+  const auto n = static_cast<std::size_t>(id - kUserVariableBase);
+  return n < g_globalvar_marks.size() && g_globalvar_marks[n] != 0;
+}
 void SetGlobal(int id, int index, const RValue& value);
 bool GetGlobal(int id, int index, RValue& out);
 CVariableList& GlobalVariables();
