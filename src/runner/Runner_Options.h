@@ -7,21 +7,48 @@
 #include <string>
 #include <vector>
 
+#include "platform/Platform_Window.h"
+
 struct RCaptureRequest {
   std::int64_t step = 0;  // after this step has been drawn
   std::string file;       // PNG file to write
 };
 
+// One line of a scripted input file: a window message applied just before
+// step `step` (counted from 1) begins.
+struct RScriptedInput {
+  std::int64_t step = 0;
+  RPlatformEvent event;
+};
+
 struct RRunnerOptions {
-  bool headless = false;      // no window, audio device or modal windows
-  bool unthrottled = false;   // steps back to back
+  bool headless = false;        // no window, audio device or modal windows
+  bool unthrottled = false;     // steps back to back
   std::int64_t max_steps = -1;  // end the game after this many steps; -1 never
   std::optional<std::int64_t> seed;  // every game start seeds the generator with it
   std::vector<RCaptureRequest> captures;
-  std::string input_file;     // scripted input, empty for none
-  bool secure = false;        // secure mode for this run
-  std::string game_file;      // empty: ask for one
+  std::string input_file;              // scripted input, empty for none
+  std::vector<RScriptedInput> inputs;  // its lines, in file order
+  bool secure = false;                 // secure mode for this run
+  std::string game_file;               // empty: ask for one
   std::vector<std::string> game_args;  // parameters 1.. of the game
 };
 
 inline RRunnerOptions g_options;
+
+// Parses the lines of a scripted input file. False with error naming the
+// line ("line N: ...") on a malformed line.
+bool ParseScriptedInput(const std::string& text, std::vector<RScriptedInput>& out, std::string& error);
+
+// What the command line asks for.
+enum class RunnerAction { Run, Help, Version, ListFunctions, ListVariables, ListConstants };
+
+// Parses the arguments after the program name: options, then the game file,
+// then the game's own arguments (everything after the game file, or after
+// "--", belongs to the game). False with a message on a wrong command line.
+// Reads the --input file and checks its lines as well.
+bool ParseCommandLine(const std::vector<std::string>& args, RRunnerOptions& options,
+                      RunnerAction& action, bool& print_progress, std::string& error);
+
+// The text of --help.
+const char* RunnerUsage();

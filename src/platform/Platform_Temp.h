@@ -1,0 +1,25 @@
+// The run's temporary folder: one folder per run under the system's
+// temporary directory, holding the files the game unpacks while it runs
+// (the embedded library, extension package files, exported included files,
+// sound data). Empty until made; nothing is ever written into or deleted
+// from an empty path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Makes the folder under $TMPDIR, else /tmp, else the current directory,
+// with an unpredictable name and owner-only access. False when all three
+// fail (the folder then stays empty).
+bool MakeTempFolder();
+// Removes the folder and its contents (never following links out of it),
+// and forgets it. Safe to call more than once.
+void RemoveTempFolder();
+// The folder's full path without a trailing separator, or empty.
+const std::string& TempFolder();
+// A name in the folder that does not exist yet: folder + "/a" + a random
+// number below 100000 + suffix. Empty when there is no folder.
+std::string TempFileName(std::string_view suffix);
+// Whether a name from game data can become a file in the temporary folder:
+// not empty, no separator of either kind, not "." or "..", no drive form.
+bool IsPlainFileName(std::string_view name);
