@@ -78,6 +78,7 @@ TEST(Operator, Arithmetic) {
       {OPERATOR_MOD, R(7), R(-2), R(1)},
       {OPERATOR_MOD, R(-7), R(2), R(-1)},
       {OPERATOR_MOD, R(7.5), R(2), R(1.5)},
+      {OPERATOR_MOD, R(1e10), R(1), R(2 * 4294967296.0)},  // the quotient wraps as for div
       {OPERATOR_MOD, R(5), R(0), {}, "Modulo by 0."},
       {OPERATOR_MOD, R(5), S("2"), {}, "Wrong type of arguments to mod."},
   };
