@@ -47,11 +47,16 @@ enum : int {
 // a signed 64-bit integer. NaN and reals outside the signed 64-bit range give
 // INT64_MIN, the value the processor's own conversion yields.
 inline std::int64_t RealToInt64(double x) noexcept {
-  if (std::isnan(x)) return std::numeric_limits<std::int64_t>::min();
-  const double r = std::nearbyint(x);  // the default rounding: halves to even
-  if (r >= 9223372036854775808.0 || r < -9223372036854775808.0)
+  constexpr double kTwo52 = 4503599627370496.0;  // from here on every double is an integer
+  if (x > -kTwo52 && x < kTwo52) {
+    // Adding and removing 2^52 rounds to an integer in the default rounding
+    // mode, which takes halves to even.
+    const double magic = x < 0 ? -kTwo52 : kTwo52;
+    return static_cast<std::int64_t>((x + magic) - magic);
+  }
+  if (std::isnan(x) || x >= 9223372036854775808.0 || x < -9223372036854775808.0)
     return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(r);
+  return static_cast<std::int64_t>(x);
 }
 
 // The low 32 bits of RealToInt64, as a signed integer: values beyond the
