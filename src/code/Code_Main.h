@@ -1,0 +1,95 @@
+// CCode: a compiled piece of game code (a program or an expression) and the
+// code tree the interpreter walks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "code/Variable_Value.h"
+
+// Node kinds of the code tree. Statement and operator kinds reuse the token
+// codes of their keyword or symbol.
+enum NodeKind : std::int32_t {
+  NODE_EMPTY_PROGRAM = -2,
+  NODE_EMPTY_STATEMENT = -1,
+  NODE_CONSTANT = 5,
+  NODE_CALL = 6,
+  NODE_VARIABLE = 7,
+  NODE_VARIABLE_FIXED = 8,
+  NODE_IF = 13,
+  NODE_WHILE = 16,
+  NODE_DO = 17,
+  NODE_FOR = 18,
+  NODE_REPEAT = 20,
+  NODE_EXIT = 21,
+  NODE_BREAK = 22,
+  NODE_CONTINUE = 23,
+  NODE_WITH = 24,
+  NODE_RETURN = 25,
+  NODE_SWITCH = 26,
+  NODE_CASE = 27,
+  NODE_DEFAULT = 28,
+  NODE_VAR = 29,
+  NODE_GLOBALVAR = 30,
+  NODE_ASSIGN = 101,
+  NODE_BLOCK = 1000,
+  NODE_UNARY = 1010,
+  NODE_BINARY = 1011,
+};
+
+// One node of the code tree. A tree is laid out in one array, each node's
+// children next to each other, so the interpreter walks it without chasing
+// separate allocations.
+struct RToken {
+  std::int32_t kind = NODE_CONSTANT;
+  // Operator code, function identifier or variable identifier, by kind.
+  std::int32_t id = 0;
+  // The fixed instance designator of a NODE_VARIABLE_FIXED node.
+  std::int32_t target = 0;
+  // 1-based character position used in error messages.
+  std::int32_t position = 1;
+  std::int32_t count = 0;  // number of children
+  const RToken* children = nullptr;
+  RValue value;  // a constant node's value
+
+  const RToken& child(int i) const { return children[i]; }
+};
+
+enum CodeKind : std::int32_t {
+  CODE_PROGRAM = 1,
+  CODE_EXPRESSION = 2,
+  CODE_CONSTANT_EXPRESSION = 3,
+};
+
+class CCode {
+ public:
+  // Keeps the text (scrambled in memory); not compiled yet.
+  CCode(std::string_view text, bool is_expression);
+  CCode(const CCode&) = delete;
+  CCode& operator=(const CCode&) = delete;
+  ~CCode();
+
+  // Runs the four compile phases. On failure the message is formed in the
+  // compiler's error channel and the code stays not compiled.
+  bool Compile();
+
+  std::string SourceText() const;
+  std::int32_t Kind() const { return kind_; }
+  bool IsExpression() const { return kind_ != CODE_PROGRAM; }
+  bool IsCompiled() const { return compiled_; }
+  // The tree's root; null until compiled.
+  const RToken* Root() const { return nodes_.empty() ? nullptr : nodes_.data(); }
+  // The value of a constant expression.
+  const RValue& Constant() const { return constant_; }
+
+ private:
+  friend class CodeBuilder;
+  std::int32_t kind_;
+  bool compiled_ = false;
+  std::string text_;  // scrambled
+  std::vector<RToken> nodes_;  // nodes_[0] is the root
+  RValue constant_;
+};
