@@ -1,0 +1,132 @@
+#include "data/Object_Class.h"
+
+#include <memory>
+
+#include "code/Code_Error.h"
+#include "data/Game_Sections.h"
+#include "data/Support_Stream.h"
+
+void CObject::Clear() {
+  sprite_index = -1;
+  solid = false;
+  visible = true;
+  depth = 0;
+  persistent = false;
+  parent_index = -1;
+  mask_index = -1;
+  for (auto& table : events) table.clear();
+}
+
+bool CObject::ReadFrom(CStream& stream) {
+  Clear();
+  const std::int32_t version = stream.ReadInt();
+  if (version != kObjectVersionOld && version != kObjectVersion) return false;
+  sprite_index = stream.ReadInt();
+  solid = stream.ReadBool();
+  visible = stream.ReadBool();
+  depth = stream.ReadInt();
+  persistent = stream.ReadBool();
+  parent_index = stream.ReadInt();
+  mask_index = stream.ReadInt();
+  // The last event type stored; the old version stores types 0..8.
+  const std::int32_t last = version == kObjectVersion ? stream.ReadInt() : 8;
+  if (last < 0) return true;
+  // Per type: entries of an event number and its action list, up to a
+  // negative number.
+  for (std::int32_t type = 0;;) {
+    const std::int32_t number = stream.ReadInt();
+    if (number < 0) {
+      if (type >= last) return true;
+      ++type;
+      continue;
+    }
+    // There are eleven event types; an event under any other cannot be kept.
+    CEvent* event = GetOrCreateEvent(type, number);
+    if (!event || !ReadEvent(stream, *event)) return false;
+  }
+}
+
+CEvent* CObject::GetOrCreateEvent(int type, int number) {
+  if (type < 0 || type >= kEventTypeCount || number < 0) return nullptr;
+  return &events[static_cast<std::size_t>(type)][number];
+}
+
+const CEvent* CObject::EventIfAny(int type, int number) const {
+  if (type < 0 || type >= kEventTypeCount) return nullptr;
+  const auto& table = events[static_cast<std::size_t>(type)];
+  auto it = table.find(number);
+  return it != table.end() && it->second.Exists() ? &it->second : nullptr;
+}
+
+CEvent* CObject::EventIfAny(int type, int number) {
+  return const_cast<CEvent*>(static_cast<const CObject*>(this)->EventIfAny(type, number));
+}
+
+CResourceStore<CObject>& ObjectStore() {
+  static CResourceStore<CObject> store(ResourceKind::Object);
+  return store;
+}
+
+namespace {
+
+bool HasOwnEventOfType(int object, int type) {
+  const CObject* obj = ObjectStore().Get(object);
+  if (!obj) return false;
+  for (const auto& [number, event] : obj->events[static_cast<std::size_t>(type)])
+    if (event.Exists()) return true;
+  return false;
+}
+
+}  // namespace
+
+bool HasEventOfType(int object, int type) {
+  if (type < 0 || type >= kEventTypeCount) return false;
+  if (HasOwnEventOfType(object, type)) return true;
+  return ForEachAncestor(object,
+                         [type](int ancestor) { return HasOwnEventOfType(ancestor, type); });
+}
+
+bool IsAncestor(int object, int ancestor) {
+  return ForEachAncestor(object, [ancestor](int index) { return index == ancestor; });
+}
+
+int AddEmptyObject() { return ObjectStore().Append(std::make_unique<CObject>()); }
+
+bool DeleteObject(int index) {
+  if (!ObjectExists(index)) return false;
+  ObjectStore().Remove(index);
+  return true;
+}
+
+bool CompileAllObjects() {
+  const CResourceStore<CObject>& store = ObjectStore();
+  for (int index = 0; index < store.Count(); ++index) {
+    CObject* object = store.Get(index);
+    if (!object) continue;
+    g_error_context.object = index;
+    for (int type = 0; type < kEventTypeCount; ++type) {
+      for (auto& [number, event] : object->events[static_cast<std::size_t>(type)]) {
+        g_error_context.event_type = type;
+        g_error_context.event_number = number;
+        if (!CompileEvent(event)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool LoadObjects(CStream& stream) {
+  CResourceStore<CObject>& store = ObjectStore();
+  store.Clear();
+  return ReadResourceList(stream, SectionVersion(GameSection::Objects),
+                          [&store](int index, const std::string& name, CStream& in) {
+                            auto object = std::make_unique<CObject>();
+                            if (!object->ReadFrom(in)) return false;
+                            store.Set(index, name, std::move(object));
+                            return true;
+                          });
+}
+
+ENCORE_SECTION_LOADER(Objects, &LoadObjects);
+// The store answers name lookups from program start on.
+[[maybe_unused]] static const CResourceStore<CObject>& object_store_ready = ObjectStore();

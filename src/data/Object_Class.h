@@ -1,0 +1,92 @@
+// Objects: the templates of instances. Each gives its instances a sprite,
+// mask, depth, flags and parent, and holds the game's behaviour as an event
+// table: for each event type 0..10, action lists by event number.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+
+#include "code/Action_Class.h"
+#include "data/Resource_Store.h"
+
+class CStream;
+
+inline constexpr int kEventTypeCount = 11;              // ev_create 0 .. ev_keyrelease 10
+inline constexpr std::int32_t kObjectVersionOld = 400;  // stores event types 0..8
+inline constexpr std::int32_t kObjectVersion = 430;
+
+class CObject {
+ public:
+  virtual ~CObject() = default;
+
+  std::int32_t sprite_index = -1;
+  bool solid = false;
+  bool visible = true;
+  std::int32_t depth = 0;
+  bool persistent = false;
+  std::int32_t parent_index = -1;
+  std::int32_t mask_index = -1;  // -1: the instance's own sprite
+  // The event table: per type, the events by number in ascending order. A
+  // stored event number may be anything up to 2^31 - 1, so the table holds
+  // only the numbers that were stored or asked for.
+  std::array<std::map<std::int32_t, CEvent>, kEventTypeCount> events;
+
+  // Frees every event and restores the defaults.
+  void Clear();
+  // Reads a stored object (version 400 or 430). Fails on another version
+  // and on events stored under a type above 10.
+  bool ReadFrom(CStream& stream);
+  // The event (type, number), made empty when missing; null for a type
+  // outside 0..10 or a negative number.
+  CEvent* GetOrCreateEvent(int type, int number);
+  // The event when it holds at least one action, else null.
+  CEvent* EventIfAny(int type, int number);
+  const CEvent* EventIfAny(int type, int number) const;
+};
+
+// The object store. Resources made at run time are named "__newobject" + index.
+CResourceStore<CObject>& ObjectStore();
+inline CObject* GetObject(int index) { return ObjectStore().Get(index); }
+inline bool ObjectExists(int index) { return ObjectStore().Exists(index); }
+
+// Calls visit(index) for each ancestor of the object: its parent, the
+// parent's parent and so on, while the parent index names an existing
+// object. Stored parents may form a loop (an object may even be its own
+// parent, and so its own ancestor); the walk ends before it would visit an
+// ancestor a second time. Stops early when visit returns true, and returns
+// whether it did.
+template <class Visit>
+bool ForEachAncestor(int object, Visit visit) {
+  const CResourceStore<CObject>& store = ObjectStore();
+  int current = object;
+  for (int visited = 0;; ++visited) {
+    const CObject* obj = store.Get(current);
+    if (!obj) return false;
+    const int parent = obj->parent_index;
+    if (!store.Exists(parent)) return false;
+    // Chains are short: look back along the ancestors already visited.
+    int seen = store.Get(object)->parent_index;
+    for (int i = 0; i < visited; ++i) {
+      if (seen == parent) return false;
+      seen = store.Get(seen)->parent_index;
+    }
+    if (visit(parent)) return true;
+    current = parent;
+  }
+}
+
+// Whether any event of the type exists in the object or, failing that, in
+// one of its ancestors.
+bool HasEventOfType(int object, int type);
+// Whether `ancestor` is the parent of the object or an ancestor of the parent.
+bool IsAncestor(int object, int ancestor);
+
+// Store operations of the run-time functions.
+int AddEmptyObject();
+bool DeleteObject(int index);
+// Compiles the actions of every object in index order, with the error
+// context naming object, event and action; stops at the first failure.
+bool CompileAllObjects();
+// The objects section: the resource list of object records.
+bool LoadObjects(CStream& stream);
