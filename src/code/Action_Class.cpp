@@ -14,6 +14,7 @@
 #include "data/Support_Stream.h"
 #include "data/TimeLine_Class.h"
 #include "platform/Platform_System.h"
+#include "platform/Platform_Window.h"
 #include "runner/Runner_Hooks.h"
 #include "runner/Runner_Options.h"
 
@@ -47,8 +48,8 @@ bool ReadAction(CStream& stream, CAction& action) {
   if (FindFunction(action.function_name, id)) {
     action.function = id;
   } else if (action.execution_kind == EXECUTE_FUNCTION) {
-    PlatformShowMessage("", "Failed to locate action function " + action.function_name,
-                        g_options.headless);
+    PlatformShowMessage("Encore", "Failed to locate action function " + action.function_name,
+                        g_options.headless || !PlatformVideoReady());
   }
   action.code_text = stream.ReadString();
   if (!ReadArgumentCount(stream, action.argument_count)) return false;
