@@ -128,7 +128,7 @@ bool CompileAction(CAction& action) {
     if (kind == ARGUMENT_STRING || kind == ARGUMENT_TEXT) {
       action.argument_values[slot] = RValue::String(text);
       kind = ARGUMENT_FIXED;
-    } else if (kind != ARGUMENT_FIXED) {
+    } else {
       auto code = std::make_unique<CCode>(text, true);
       if (!code->Compile()) return CompileFailure("argument " + std::to_string(i));
       if (code->Kind() == CODE_CONSTANT_EXPRESSION) {
