@@ -86,12 +86,16 @@ bool LocateGameData() {
     return false;
   }
   CStream stream(std::move(bytes));
-  if (stream.Size() < kGameDataOffset) {
+  return ReadGameData(stream);
+}
+
+bool ReadGameData(CStream& file) {
+  if (file.Size() < kGameDataOffset) {
     ShowStartMessage(kNotValid);
     return false;
   }
-  stream.Seek(kGameDataOffset);
-  return ReadGameFile(stream);
+  file.Seek(kGameDataOffset);
+  return ReadGameFile(file);
 }
 
 bool ReadGameFile(CStream& stream) {
@@ -181,14 +185,14 @@ void ShutDownGame() {
 
 bool RunGame(int& status) {
   status = kExitStartFailure;
+  bool located = false;
   try {
-    if (!LocateGameData()) {
-      CloseLoadForm();
-      return false;
-    }
+    located = LocateGameData();
   } catch (...) {
-    CloseLoadForm();
     ShowStartMessage(kCorrupted);
+  }
+  if (!located) {
+    CloseLoadForm();
     return false;
   }
 

@@ -38,6 +38,9 @@ bool RunGame(int& status);
 // Reads the game file named on the command line, then the container.
 // Errors raised while reading propagate to the caller.
 bool LocateGameData();
+// The whole game file in a stream: checks its size, then reads the container
+// at the fixed offset.
+bool ReadGameData(CStream& file);
 bool ReadGameFile(CStream& stream);
 bool LoadResources(CStream& stream);
 bool PrepareGame();

@@ -162,8 +162,8 @@ std::vector<std::uint8_t> GameWriter::BuildContainer() const {
   WriteSettings(out);
   out.WriteString(d3dx_name);
   out.WriteCompressedBlock(d3dx_bytes.data(), d3dx_bytes.size());
-  const std::vector<std::uint8_t> main_block = BuildMainBlock();
-  out.WriteCompressedBlock(main_block.data(), main_block.size());
+  const std::vector<std::uint8_t> block = main_block ? *main_block : BuildMainBlock();
+  out.WriteCompressedBlock(block.data(), block.size());
   return std::move(out.Bytes());
 }
 

@@ -57,6 +57,8 @@ class GameWriter {
   RGameInformationRecord game_information;
   std::vector<std::string> library_init_code;
   std::vector<std::int32_t> room_order = {0};
+  // Main block bytes (before compression) to store instead of the built ones.
+  std::optional<std::vector<std::uint8_t>> main_block;
 
   // Appends a present record to a section; returns its index.
   int AddRecord(GameSection section, std::string name, const CStream& record);
