@@ -5,6 +5,8 @@
 // stores; unit tests may install fakes (and restore the table afterwards).
 #pragma once
 
+#include <string>
+
 class CInstance;
 class CEvent;
 
@@ -36,7 +38,7 @@ struct ResourceQueries {
   int (*object_parent)(int index);
   // The action list of event (type, number) of exactly this object, when it
   // holds at least one action; null otherwise.
-  const CEvent* (*object_event)(int index, int type, int number);
+  CEvent* (*object_event)(int index, int type, int number);
   // The name of an object for messages ("<undefined>" when there is none).
   const char* (*object_name)(int index);
 
@@ -45,13 +47,19 @@ struct ResourceQueries {
   bool (*timeline_exists)(int index);
   int (*timeline_first_at_or_after)(int index, double position);
   int (*timeline_moment_time)(int index, int moment);
-  const CEvent* (*timeline_moment_event)(int index, int moment);
+  CEvent* (*timeline_moment_event)(int index, int moment);
 
   // Sprites: false when the index names no sprite.
   bool (*sprite_shape)(int index, RSpriteShape& out);
 
   // Runs an action list for self and other (the action machinery).
-  void (*run_actions)(CInstance* self, CInstance* other, const CEvent* event);
+  void (*run_actions)(CInstance* self, CInstance* other, CEvent* event);
+  // Compiles a program and runs it for self and other, reporting its run-time
+  // errors; false with the compiler's message when it does not compile.
+  bool (*run_code)(const std::string& code, CInstance* self, CInstance* other,
+                   std::string& compile_error);
+  // Runs the library initialisation code (at every game start).
+  void (*run_library_init)();
 };
 
 extern ResourceQueries g_resources;
