@@ -9,6 +9,7 @@
 #include "code/Variable_Class.h"
 #include "data/Game_Sections.h"
 #include "platform/Platform_System.h"
+#include "platform/Platform_Window.h"
 #include "run/Event_Main.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Resources.h"
@@ -17,10 +18,10 @@
 #include "runner/Runner_Options.h"
 
 RunClock g_run_clock = {
-    [] {},
-    [] { return PlatformMicroseconds(); },
+    &PlatformClockStart,
+    &PlatformClockNow,
     [](std::int64_t ms) { PlatformSleepMicroseconds(ms * 1000); },
-    [] {},
+    &PlatformProcessMessages,
 };
 
 RunStepHooks g_step_hooks = {
