@@ -1,6 +1,7 @@
 #include "platform/Platform_Window.h"
 
 #include <SDL.h>
+#include <SDL_shape.h>
 
 #include <cstring>
 
@@ -199,42 +200,68 @@ void PlatformWait(std::int64_t microseconds) {
 
 struct RPlatformPicture {
   SDL_Window* window = nullptr;
+  SDL_Cursor* cursor = nullptr;
   int width = 0, height = 0;
+  bool shaped = false;  // transparent where the pixels have the key colour
+  bool shape_set = false;
+  std::uint32_t key = 0;
 };
 
 RPlatformPicture* PlatformOpenPictureWindow(int width, int height, int alpha,
                                             bool use_transparent_color, std::uint32_t transparent) {
-  (void)use_transparent_color;
-  (void)transparent;
   if (g_headless || !g_video_ready || width <= 0 || height <= 0) return nullptr;
-  SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                        height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
-  if (!window) return nullptr;
+  int screen_w = 0, screen_h = 0;
+  PlatformScreenSize(screen_w, screen_h);
+  const int x = (screen_w - width) / 2, y = (screen_h - height) / 2;
+  const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+  auto* picture = new RPlatformPicture;
+  picture->width = width;
+  picture->height = height;
+  // A window with a colour-keyed shape where the desktop offers one.
+  if (use_transparent_color) {
+    picture->window = SDL_CreateShapedWindow("", static_cast<unsigned>(x), static_cast<unsigned>(y),
+                                             static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                             flags);
+    picture->shaped = picture->window != nullptr;
+    picture->key = transparent;
+  }
+  if (!picture->window) picture->window = SDL_CreateWindow("", x, y, width, height, flags);
+  if (!picture->window) {
+    delete picture;
+    return nullptr;
+  }
   // Translucency where the desktop supports it; a refusal leaves it opaque.
-  if (alpha < 255) (void)SDL_SetWindowOpacity(window, alpha <= 0 ? 0.0f : alpha / 255.0f);
-  SDL_SetCursor(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT));
-  auto* picture = new RPlatformPicture{window, width, height};
+  if (alpha < 255) (void)SDL_SetWindowOpacity(picture->window, alpha <= 0 ? 0.0f : alpha / 255.0f);
+  picture->cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_WAIT);
+  if (picture->cursor) SDL_SetCursor(picture->cursor);
   return picture;
 }
 
 void PlatformUpdatePictureWindow(RPlatformPicture* picture, const std::uint32_t* pixels) {
   if (!picture) return;
-  SDL_Surface* target = SDL_GetWindowSurface(picture->window);
-  if (!target) return;
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<std::uint32_t*>(pixels), picture->width, picture->height, 32, picture->width * 4,
       SDL_PIXELFORMAT_ARGB8888);
-  if (source) {
-    SDL_BlitSurface(source, nullptr, target, nullptr);
-    SDL_FreeSurface(source);
+  if (!source) return;
+  if (picture->shaped && !picture->shape_set) {
+    SDL_WindowShapeMode mode;
+    mode.mode = ShapeModeColorKey;
+    mode.parameters.colorKey = SDL_Color{static_cast<Uint8>(picture->key >> 16), static_cast<Uint8>(picture->key >> 8),
+                                         static_cast<Uint8>(picture->key), 255};
+    picture->shape_set = SDL_SetWindowShape(picture->window, source, &mode) == 0;
   }
-  SDL_UpdateWindowSurface(picture->window);
+  if (SDL_Surface* target = SDL_GetWindowSurface(picture->window)) {
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+    SDL_UpdateWindowSurface(picture->window);
+  }
+  SDL_FreeSurface(source);
 }
 
 void PlatformClosePictureWindow(RPlatformPicture* picture) {
   if (!picture) return;
   SDL_DestroyWindow(picture->window);
   SDL_SetCursor(SDL_GetDefaultCursor());
+  if (picture->cursor) SDL_FreeCursor(picture->cursor);
   delete picture;
 }
 
