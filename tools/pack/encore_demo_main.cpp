@@ -1,5 +1,6 @@
 // Builds the bundled demo game into the file named on the command line.
 #include <cstdio>
+#include <filesystem>
 
 #include "pack/Pack_Game.h"
 
@@ -18,5 +19,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "encore-demo: cannot write %s\n", argv[1]);
     return 1;
   }
+  // The launcher at the front makes the file runnable by itself.
+  std::error_code ignored;
+  std::filesystem::permissions(argv[1], std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                            std::filesystem::perms::others_exec,
+                               std::filesystem::perm_options::add, ignored);
   return 0;
 }
