@@ -153,21 +153,16 @@ TEST_F(StartTest, WrongContainerVersionShowsNoLoadingWindow) {
   EXPECT_TRUE(ProgressLines(run.out).empty());
 }
 
-TEST_F(StartTest, EverySectionVersionOffByOneFailsThatSection) {
-  for (int i = 0; i < kGameSectionCount; ++i) {
-    SCOPED_TRACE(i);
-    GameWriter g;
-    g.versions[i] += (i % 2 ? 1 : -1);
-    const REncoreRun run = Run(Write(g.Build()));
-    EXPECT_EQ(run.status, 1);
-    std::string expected = "Error: Error in resource data.\n";
-    if (i == 0) expected = "Error in loading extension packages.\n" + expected;
-    EXPECT_EQ(run.err, expected);
-    // The walk stops at the failing section.
-    const auto lines = ProgressLines(run.out);
-    ASSERT_EQ(lines.size(), static_cast<std::size_t>(3 + i));
-    EXPECT_EQ(lines.back(), kEmptyGameProgress[2 + i]);
-  }
+TEST_F(StartTest, SectionVersionOffByOneStopsTheWalkThere) {
+  // Every section's own check is tested in-process; here one whole run.
+  GameWriter g;
+  g.SetSectionVersion(GameSection::Paths, 421);
+  const REncoreRun run = Run(Write(g.Build()));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: Error in resource data.\n");
+  const auto lines = ProgressLines(run.out);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines.back(), "progress 30 Loading paths");
   EXPECT_EQ(LeftInTmp(), 0);
 }
 
@@ -200,15 +195,12 @@ TEST_F(StartTest, EmptyGameWalksEverySectionThenEnds) {
 }
 
 TEST_F(StartTest, EmbeddedLibraryNameMustBePlain) {
-  for (const char* name : {"../D3DX8.dll", "sub/D3DX8.dll", "sub\\D3DX8.dll", "/tmp/D3DX8.dll",
-                           "C:D3DX8.dll", "..", ""}) {
-    SCOPED_TRACE(name);
-    GameWriter g;
-    g.d3dx_name = name;
-    const REncoreRun run = Run(Write(g.Build()));
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Error: Failed to initialize D3DX.\n");
-  }
+  // The other forms of names are tested in-process.
+  GameWriter g;
+  g.d3dx_name = "../D3DX8.dll";
+  const REncoreRun run = Run(Write(g.Build()));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: Failed to initialize D3DX.\n");
   struct stat st {};
   EXPECT_NE(stat((dir_ + "/D3DX8.dll").c_str(), &st), 0);
   EXPECT_EQ(LeftInTmp(), 0);

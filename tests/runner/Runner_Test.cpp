@@ -158,6 +158,18 @@ TEST(RunnerLoad, TheEmbeddedLibraryLandsInTheTemporaryFolderDuringTheLoad) {
   EXPECT_FALSE(PlatformFileExists(name));
 }
 
+TEST(RunnerLoad, EmbeddedLibraryNameMustBePlain) {
+  TempFolderScope temp;
+  for (const char* name : {"../D3DX8.dll", "sub/D3DX8.dll", "sub\\D3DX8.dll", "/tmp/encore_D3DX8.dll",
+                           "C:D3DX8.dll", "..", "."}) {
+    SCOPED_TRACE(name);
+    GameWriter g;
+    g.d3dx_name = name;
+    EXPECT_EQ(LoadFromMemory(g.BuildContainer(), nullptr, true), "Error: Failed to initialize D3DX.\n");
+  }
+  EXPECT_FALSE(PlatformFileExists("/tmp/encore_D3DX8.dll"));
+}
+
 TEST(RunnerLoad, WithoutATemporaryFolderNothingIsWritten) {
   RemoveTempFolder();
   ASSERT_TRUE(TempFolder().empty());
@@ -167,6 +179,22 @@ TEST(RunnerLoad, WithoutATemporaryFolderNothingIsWritten) {
   EXPECT_EQ(LoadFromMemory(GameWriter().Build()), "Error: Failed to initialize D3DX.\n");
   EXPECT_FALSE(PlatformFileExists(cwd_file));
   EXPECT_FALSE(PlatformFileExists("/D3DX8.dll"));
+}
+
+TEST(RunnerLoad, EverySectionChecksItsVersion) {
+  TempFolderScope temp;
+  FakeRoomsScope rooms;
+  for (int i = 0; i < kGameSectionCount; ++i) {
+    for (int delta : {-1, 1}) {
+      SCOPED_TRACE(std::to_string(i) + " " + std::to_string(delta));
+      GameWriter g;
+      FakeRoomsScope::AddRoom(g, "room");
+      g.versions[i] += delta;
+      std::string expected = "Error: Error in resource data.\n";
+      if (i == 0) expected = "Error in loading extension packages.\n" + expected;
+      EXPECT_EQ(LoadFromMemory(g.BuildContainer(), nullptr, true), expected);
+    }
+  }
 }
 
 TEST(RunnerLoad, RoomOrderRefusesRoomsThatDoNotExist) {
