@@ -13,23 +13,18 @@
 namespace {
 
 constexpr double kDefaultPrecision = 1e-8;
-double g_precision = kDefaultPrecision;
 
 }  // namespace
 
-double DSPrecision() { return g_precision; }
-void DSSetPrecision(double precision) { g_precision = std::fabs(precision); }
+double g_ds_precision = kDefaultPrecision;
 
-int DSCompare(const RValue& a, const RValue& b) {
+double DSPrecision() { return g_ds_precision; }
+void DSSetPrecision(double precision) { g_ds_precision = std::fabs(precision); }
+
+// At least one string.
+int DSCompareSlow(const RValue& a, const RValue& b) {
   const bool a_string = a.IsString();
   const bool b_string = b.IsString();
-  if (!a_string && !b_string) {
-    double tolerance = g_precision;
-    if (tolerance == 0.0)
-      tolerance = std::max(std::min(std::fabs(a.real), std::fabs(b.real)) * 1e-12, 1e-12);
-    if (std::fabs(a.real - b.real) <= tolerance) return 0;
-    return a.real < b.real ? -1 : 1;
-  }
   if (a_string && b_string) {
     const int c = a.str.view().compare(b.str.view());
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -212,22 +207,17 @@ void CDS_List::ReadBody(CStream& stream) { items_ = ReadCountedValues(stream); }
 
 // --- Tables ---------------------------------------------------------------
 
-namespace {
-
-constexpr std::size_t kTableGrowSlots = 16;
-
-}  // namespace
-
 template <class T>
 std::int64_t CDS_Table<T>::Create(std::unique_ptr<T> container) {
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
+  for (std::size_t i = first_free_; i < slots_.size(); ++i) {
     if (!slots_[i]) {
       slots_[i] = std::move(container);
+      first_free_ = i + 1;
       return static_cast<std::int64_t>(i);
     }
   }
-  if (slots_.size() == slots_.capacity()) slots_.reserve(slots_.size() + kTableGrowSlots);
   slots_.push_back(std::move(container));
+  first_free_ = slots_.size();
   return static_cast<std::int64_t>(slots_.size() - 1);
 }
 
@@ -235,6 +225,7 @@ template <class T>
 bool CDS_Table<T>::Destroy(std::int64_t id) {
   if (!Get(id)) return false;
   slots_[static_cast<std::size_t>(id)].reset();
+  first_free_ = std::min(first_free_, static_cast<std::size_t>(id));
   return true;
 }
 
@@ -277,5 +268,5 @@ void ReleaseAllDataStructures() {
   MapTable().ReleaseAll();
   PriorityTable().ReleaseAll();
   GridTable().ReleaseAll();
-  g_precision = kDefaultPrecision;
+  g_ds_precision = kDefaultPrecision;
 }

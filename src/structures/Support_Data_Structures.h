@@ -8,6 +8,8 @@
 // was and never makes the caller fail.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,8 +31,19 @@ void DSSetPrecision(double precision);
 
 // -1, 0 or 1. Reals are equal within the precision (with precision 0, within
 // max(min(|a|, |b|) * 1e-12, 1e-12)); strings compare by their bytes; a real
-// is smaller than any string.
-int DSCompare(const RValue& a, const RValue& b);
+// is smaller than any string. Two reals are compared inline; strings out of
+// line.
+int DSCompareSlow(const RValue& a, const RValue& b);
+extern double g_ds_precision;
+
+inline int DSCompare(const RValue& a, const RValue& b) {
+  if (a.IsString() || b.IsString()) return DSCompareSlow(a, b);
+  double tolerance = g_ds_precision;
+  if (tolerance == 0.0)
+    tolerance = std::max(std::min(std::fabs(a.real), std::fabs(b.real)) * 1e-12, 1e-12);
+  if (std::fabs(a.real - b.real) <= tolerance) return 0;
+  return a.real < b.real ? -1 : 1;
+}
 
 // An integer draw below n (n > 0) from the game's random number generator.
 using DSRandomBelow = std::uint32_t (*)(std::uint32_t n);
@@ -172,8 +185,13 @@ class CDS_Map {
   const Entry& At(Pos p) const { return blocks_[p.block][p.offset]; }
   void EraseAt(Pos p);
   void Append(Entry entry);  // at the end, ignoring order (reading)
+  void SyncBounds(std::size_t block);
 
   std::vector<std::vector<Entry>> blocks_;  // none empty
+  // The first and last key of each block, side by side so that the search
+  // over blocks touches one array.
+  std::vector<RValue> firsts_;
+  std::vector<RValue> lasts_;
   std::size_t count_ = 0;
 };
 
@@ -320,10 +338,14 @@ class CDS_Table {
   bool Destroy(std::int64_t id);
   std::size_t UsedCount() const { return slots_.size(); }
   // Drops every container and slot (program end; tests).
-  void ReleaseAll() { slots_.clear(); }
+  void ReleaseAll() {
+    slots_.clear();
+    first_free_ = 0;
+  }
 
  private:
   std::vector<std::unique_ptr<T>> slots_;
+  std::size_t first_free_ = 0;  // no empty slot lies below this index
 };
 
 CDS_Table<CDS_Stack>& StackTable();

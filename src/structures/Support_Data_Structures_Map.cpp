@@ -8,14 +8,21 @@ namespace {
 
 // A block splits in two when it reaches kMaxBlock entries; a block that
 // shrinks below kMinBlock merges with its right neighbour when both fit.
-constexpr std::size_t kMaxBlock = 512;
+constexpr std::size_t kMaxBlock = 128;
 constexpr std::size_t kMinBlock = kMaxBlock / 8;
 
 }  // namespace
 
 void CDS_Map::Clear() {
   blocks_ = {};
+  firsts_ = {};
+  lasts_ = {};
   count_ = 0;
+}
+
+void CDS_Map::SyncBounds(std::size_t block) {
+  firsts_[block] = blocks_[block].front().key;
+  lasts_[block] = blocks_[block].back().key;
 }
 
 // The first entry whose key is not less than the given key: the first block
@@ -24,7 +31,7 @@ CDS_Map::Pos CDS_Map::Lower(const RValue& key) const {
   std::size_t lo = 0, hi = blocks_.size();
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (DSCompare(blocks_[mid].back().key, key) < 0)
+    if (DSCompare(lasts_[mid], key) < 0)
       lo = mid + 1;
     else
       hi = mid;
@@ -47,7 +54,7 @@ CDS_Map::Pos CDS_Map::Upper(const RValue& key) const {
   std::size_t lo = 0, hi = blocks_.size();
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
-    if (DSCompare(blocks_[mid].front().key, key) <= 0)
+    if (DSCompare(firsts_[mid], key) <= 0)
       lo = mid + 1;
     else
       hi = mid;
@@ -86,7 +93,11 @@ void CDS_Map::Add(const RValue& key, const RValue& value) {
   const Pos up = Upper(key);
   std::size_t bi, offset;
   if (!up.valid) {
-    if (blocks_.empty()) blocks_.emplace_back();
+    if (blocks_.empty()) {
+      blocks_.emplace_back();
+      firsts_.emplace_back();
+      lasts_.emplace_back();
+    }
     bi = 0;
     offset = 0;
   } else {
@@ -100,32 +111,47 @@ void CDS_Map::Add(const RValue& key, const RValue& value) {
     std::vector<Entry> right(std::make_move_iterator(block.begin() + kMaxBlock / 2),
                              std::make_move_iterator(block.end()));
     block.resize(kMaxBlock / 2);
-    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(bi) + 1, std::move(right));
+    const auto at = static_cast<std::ptrdiff_t>(bi) + 1;
+    blocks_.insert(blocks_.begin() + at, std::move(right));
+    firsts_.insert(firsts_.begin() + at, RValue());
+    lasts_.insert(lasts_.begin() + at, RValue());
+    SyncBounds(bi + 1);
   }
+  SyncBounds(bi);
 }
 
 void CDS_Map::EraseAt(Pos p) {
   auto& block = blocks_[p.block];
   block.erase(block.begin() + static_cast<std::ptrdiff_t>(p.offset));
   --count_;
-  const auto at = blocks_.begin() + static_cast<std::ptrdiff_t>(p.block);
+  const auto at = static_cast<std::ptrdiff_t>(p.block);
   if (block.empty()) {
-    blocks_.erase(at);
-  } else if (block.size() < kMinBlock && p.block + 1 < blocks_.size() &&
-             block.size() + blocks_[p.block + 1].size() < kMaxBlock) {
+    blocks_.erase(blocks_.begin() + at);
+    firsts_.erase(firsts_.begin() + at);
+    lasts_.erase(lasts_.begin() + at);
+    return;
+  }
+  if (block.size() < kMinBlock && p.block + 1 < blocks_.size() &&
+      block.size() + blocks_[p.block + 1].size() < kMaxBlock) {
     auto& next = blocks_[p.block + 1];
     block.insert(block.end(), std::make_move_iterator(next.begin()),
                  std::make_move_iterator(next.end()));
-    blocks_.erase(at + 1);
+    blocks_.erase(blocks_.begin() + at + 1);
+    firsts_.erase(firsts_.begin() + at + 1);
+    lasts_.erase(lasts_.begin() + at + 1);
   }
+  SyncBounds(p.block);
 }
 
 void CDS_Map::Append(Entry entry) {
   if (blocks_.empty() || blocks_.back().size() >= kMaxBlock / 2) {
     blocks_.emplace_back();
     blocks_.back().reserve(kMaxBlock / 2);
+    firsts_.emplace_back();
+    lasts_.emplace_back();
   }
   blocks_.back().push_back(std::move(entry));
+  SyncBounds(blocks_.size() - 1);
   ++count_;
 }
 
