@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "pack/Pack_Game.h"
+#include "pack/Pack_Room.h"
 #include "support/Encore_Process.h"
 
 using encore_test::RunEncore;
@@ -169,29 +170,28 @@ TEST_F(StartTest, SectionVersionOffByOneStopsTheWalkThere) {
 TEST_F(StartTest, EmptyGameWalksEverySectionThenEnds) {
   GameWriter g;
   g.game_information.text = "{\\rtf1 help}";
-  g.library_init_code = {"", "x = 1;"};
-  const REncoreRun run = Run(Write(g.Build()));
-  const auto lines = ProgressLines(run.out);
-  ASSERT_GE(lines.size(), kEmptyGameProgress.size()) << run.out << run.err;
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + kEmptyGameProgress.size()),
-            kEmptyGameProgress);
-  if (GetSectionLoader(GameSection::Rooms) != DefaultSectionLoader(GameSection::Rooms)) {
-    // With rooms read for real, a room order naming room 0 of a game
-    // without rooms is refused.
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Error: Error in resource data.\n");
-  } else {
-    EXPECT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> preparation = {
-        "progress 50 Extracting included files",   "progress 54 Preparing extension pacakges",
-        "progress 56 Preparing constants",         "progress 58 Compiling scripts",
+  g.library_init_code = {""};
+  g.room_order = {AddRoom(g, "room_only", PackRoom{})};
+  const REncoreRun run = Run(Write(g.Build()), {"--max-steps", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> expected = kEmptyGameProgress;
+  for (const char* step :
+       {"progress 50 Extracting included files", "progress 54 Preparing extension pacakges",
+        "progress 56 Preparing constants", "progress 58 Compiling scripts",
         "progress 70 Compiling time line actions", "progress 72 Compiling object actions",
-        "progress 80 Preparing sounds",            "progress 90 Preparing graphics",
-        "progress 100 Ready"};
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + kEmptyGameProgress.size(), lines.end()),
-              preparation);
-  }
+        "progress 80 Preparing sounds", "progress 90 Preparing graphics", "progress 100 Ready"})
+    expected.push_back(step);
+  EXPECT_EQ(ProgressLines(run.out), expected);
   EXPECT_EQ(LeftInTmp(), 0);
+}
+
+TEST_F(StartTest, RoomOrderNamingNoRoomIsRefused) {
+  GameWriter g;
+  AddRoom(g, "room_only", PackRoom{});
+  g.room_order = {0, 1};
+  const REncoreRun run = Run(Write(g.Build()));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: Error in resource data.\n");
 }
 
 TEST_F(StartTest, EmbeddedLibraryNameMustBePlain) {
