@@ -10,7 +10,9 @@
 #include "data/Game_Sections.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Window.h"
+#include "code/Action_Class.h"
 #include "run/Event_Main.h"
+#include "run/IO_State.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Resources.h"
 #include "runner/Option_Main.h"
@@ -26,8 +28,8 @@ RunClock g_run_clock = {
 
 RunStepHooks g_step_hooks = {
     [] { return false; },
-    [] { return 0; },
-    [] {},
+    [] { return g_input.keyboard_lastkey; },
+    [] { g_input.keyboard_lastkey = 0; },
     [](int) {},
     [] {},
     [] {},
@@ -169,6 +171,7 @@ void EndAfterMaxSteps() {
   g_runner_hooks.start_or_resume = &StartOrResume;
   g_runner_hooks.is_running = [] { return g_run.running; };
   g_error_hooks.stop_game = [] { g_run.pending_room = kRequestStop; };
+  g_action_hooks.request_pending = &RequestPending;
   return true;
 }();
 

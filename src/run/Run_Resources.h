@@ -39,8 +39,6 @@ struct ResourceQueries {
   // The action list of event (type, number) of exactly this object, when it
   // holds at least one action; null otherwise.
   CEvent* (*object_event)(int index, int type, int number);
-  // The name of an object for messages ("<undefined>" when there is none).
-  const char* (*object_name)(int index);
 
   // Time lines: the moment count (0 for a missing time line), the first moment
   // whose step is at or after a position, a moment's step and action list.
