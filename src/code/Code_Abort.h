@@ -9,6 +9,8 @@
 // and it is never used for ordinary control flow.
 #pragma once
 
+#include <cstdint>
+
 class StepAbort {
  public:
   explicit StepAbort(const char* reason) noexcept : reason_(reason) {}
@@ -18,3 +20,7 @@ class StepAbort {
  private:
   const char* reason_;
 };
+
+// The longest string game code can make (the length is a signed 32-bit
+// count); making a longer one abandons the step.
+inline constexpr std::uint64_t kMaxStringLength = 0x7FFFFFFF;

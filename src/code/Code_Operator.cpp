@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "code/Code_Abort.h"
+
 namespace {
 
 // The "Wrong type of arguments ..." message of each binary operator.
@@ -58,8 +60,10 @@ bool ComparisonHolds(int op, double d) {
 RString RepeatString(std::int64_t count, std::string_view text) {
   if (count <= 0 || text.empty()) return RString();
   const auto n = static_cast<std::uint64_t>(count);
-  if (n > std::numeric_limits<std::size_t>::max() / text.size())
-    throw std::length_error("string repetition too long");
+  // A string longer than the longest string the language has (2^31 - 1
+  // bytes) cannot be made: the running step is abandoned, as when memory
+  // runs out, instead of asking for the memory.
+  if (n > kMaxStringLength / text.size()) throw StepAbort("string repetition too long");
   return RString::Build(static_cast<std::size_t>(n) * text.size(), [&](char* out) {
     for (std::uint64_t i = 0; i < n; ++i, out += text.size())
       std::memcpy(out, text.data(), text.size());

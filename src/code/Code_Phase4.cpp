@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "code/Code_Abort.h"
 #include "code/Code_Error_Compile.h"
 #include "code/Code_Operator.h"
 #include "code/Variable_Class.h"
@@ -83,7 +84,13 @@ class Finisher {
     RParseNode& right = Node(left.next);
     if (left.kind != NODE_CONSTANT || right.kind != NODE_CONSTANT) return true;
     RValue value = left.value;
-    if (const char* message = ApplyBinary(Node(n).id, value, right.value)) {
+    const char* message = nullptr;
+    try {
+      message = ApplyBinary(Node(n).id, value, right.value);
+    } catch (const StepAbort&) {
+      return true;  // left for run time, where it abandons the step
+    }
+    if (message) {
       CompileError(owner_, right.position, message);
       return false;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Compiler_Test_Support.h"
+#include "code/Code_Abort.h"
 #include "code/Code_Error_Compile.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
@@ -260,6 +261,20 @@ TEST(Compiler, DeepNestingIsAnErrorNotACrash) {
   std::string fine = "x = " + std::string(200, '(') + "1" + std::string(200, ')');
   for (int i = 0; i < 500; ++i) fine += " + y";
   EXPECT_EQ(CompileMessage(fine), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Compiler, HugeStringRepetitionIsLeftForRunTime) {
+  CCode code("x = $FFFFFFFFFF * 'ab'", false);
+  ASSERT_TRUE(code.Compile());
+  EXPECT_EQ(code.Root()->child(0).child(1).kind, NODE_BINARY);
+  static char fake_instance[16];
+  CInstance* inst = reinterpret_cast<CInstance*>(fake_instance);
+  RValue r;
+  EXPECT_THROW(Execute(inst, inst, &code, r), StepAbort);
 }
 
 }  // namespace
