@@ -88,18 +88,55 @@ inline void CheckFinite(const RValue& result, double left, double right) {
 }
 
 int Eval(RExecContext& ctx, const RToken& node, RValue& out);
+int EvalBinary(RExecContext& ctx, const RToken& node, RValue& out);
 int Exec(RExecContext& ctx, const RToken& node, RValue& result);
 
-// The value of an expression node: a constant's own value without copying,
-// otherwise evaluated into `scratch`.
+// The plain value of a variable that exists, without copying it, or null
+// (the variable is missing, has no list here, or is built in).
+inline const RValue* FindPlain(const RExecContext& ctx, int target, int id) {
+  const CVariableList* list = nullptr;
+  switch (target) {
+    case TARGET_LOCAL:
+      list = ctx.locals;
+      break;
+    case TARGET_UNSPECIFIED:
+      if (IsDeclaredGlobal(id)) {
+        list = &GlobalVariables();
+        break;
+      }
+      [[fallthrough]];
+    case TARGET_SELF:
+      if (id > kMaxBuiltinVariableId) list = g_instances.variables(ctx.self);
+      break;
+    case TARGET_OTHER:
+      if (id > kMaxBuiltinVariableId) list = g_instances.variables(ctx.other);
+      break;
+    case TARGET_GLOBAL:
+      list = &GlobalVariables();
+      break;
+    default:
+      break;
+  }
+  return list ? list->Find(id, 0) : nullptr;
+}
+
+// The value of an expression node: a constant's own value, or an existing
+// variable's own slot, without copying; otherwise evaluated into `scratch`.
+// The pointer stays valid only until other code runs.
 inline const RValue* EvalRef(RExecContext& ctx, const RToken& node, RValue& scratch,
                              int& status) {
-  if (node.kind == NODE_CONSTANT) {
-    status = STATUS_NORMAL;
-    return &node.value;
-  }
+  status = STATUS_NORMAL;
+  if (node.kind == NODE_CONSTANT) return &node.value;
+  if (node.kind == NODE_VARIABLE_FIXED)
+    if (const RValue* v = FindPlain(ctx, node.target, node.id)) return v;
   status = Eval(ctx, node, scratch);
   return &scratch;
+}
+
+// Nodes whose evaluation runs no other code and changes nothing: a pointer
+// from EvalRef survives their evaluation.
+inline bool IsPure(const RToken& node) {
+  return node.kind == NODE_CONSTANT || node.kind == NODE_VARIABLE_FIXED;
 }
 
 // Target and flattened index of a variable node.
@@ -231,10 +268,15 @@ int Assign(RExecContext& ctx, const RToken& node, RValue& result) {
   if (status != STATUS_NORMAL) return status;
   if (node.id != TOKEN_ASSIGN) {
     RValue current;
-    status = ReadVariable(ctx, variable, target, index, current);
-    if (status != STATUS_NORMAL) return status;
+    const RValue* slot = index == 0 ? FindPlain(ctx, target, variable.id) : nullptr;
+    if (!slot) {
+      status = ReadVariable(ctx, variable, target, index, current);
+      if (status != STATUS_NORMAL) return status;
+      slot = &current;
+    }
     const int op = CompoundOperator(node.id);
-    const double left = current.real, right = result.real;
+    const double left = slot->real, right = result.real;
+    if (slot != &current) current = *slot;
     if (const char* message = ApplyBinary(op, current, result))
       return Fail(ctx, expression.position, message);
     if (IsArithmetic(op)) CheckFinite(current, left, right);
@@ -245,12 +287,50 @@ int Assign(RExecContext& ctx, const RToken& node, RValue& result) {
   return STATUS_NORMAL;
 }
 
+// Both operands are always evaluated, left first; the result replaces the
+// left value.
+int EvalBinary(RExecContext& ctx, const RToken& node, RValue& out) {
+  const RToken& left_node = node.child(0);
+  const RToken& right_node = node.child(1);
+  RValue scratch;
+  int status;
+  const RValue* left;
+  if (IsPure(right_node)) {
+    // The left operand can be read in place: nothing runs before its use.
+    left = EvalRef(ctx, left_node, out, status);
+  } else {
+    status = Eval(ctx, left_node, out);
+    left = &out;
+  }
+  if (status != STATUS_NORMAL) return status;
+  const RValue* right = EvalRef(ctx, right_node, scratch, status);
+  if (status != STATUS_NORMAL) return status;
+  const double l = left->real, r = right->real;
+  const char* message;
+  if (left->kind == VALUE_REAL && right->kind == VALUE_REAL) {
+    RValue value;
+    value.real = l;
+    message = ApplyBinary(node.id, value, *right);
+    if (!message) out.SetReal(value.real);
+  } else {
+    if (left != &out) out = *left;
+    message = ApplyBinary(node.id, out, *right);
+  }
+  if (message) return Fail(ctx, right_node.position, message);
+  if (IsArithmetic(node.id)) CheckFinite(out, l, r);
+  return STATUS_NORMAL;
+}
+
 int Eval(RExecContext& ctx, const RToken& node, RValue& out) {
   switch (node.kind) {
     case NODE_CONSTANT:
       out = node.value;
       return STATUS_NORMAL;
     case NODE_VARIABLE_FIXED:
+      if (const RValue* v = FindPlain(ctx, node.target, node.id)) {
+        out = *v;
+        return STATUS_NORMAL;
+      }
       return ReadVariable(ctx, node, node.target, 0, out);
     case NODE_VARIABLE: {
       int target, index;
@@ -258,19 +338,8 @@ int Eval(RExecContext& ctx, const RToken& node, RValue& out) {
       if (status != STATUS_NORMAL) return status;
       return ReadVariable(ctx, node, target, index, out);
     }
-    case NODE_BINARY: {
-      int status = Eval(ctx, node.child(0), out);
-      if (status != STATUS_NORMAL) return status;
-      RValue scratch;
-      const RToken& right_node = node.child(1);
-      const RValue* right = EvalRef(ctx, right_node, scratch, status);
-      if (status != STATUS_NORMAL) return status;
-      const double left = out.real;
-      if (const char* message = ApplyBinary(node.id, out, *right))
-        return Fail(ctx, right_node.position, message);
-      if (IsArithmetic(node.id)) CheckFinite(out, left, right->real);
-      return STATUS_NORMAL;
-    }
+    case NODE_BINARY:
+      return EvalBinary(ctx, node, out);
     case NODE_CALL:
       return Call(ctx, node, out);
     case NODE_UNARY: {
@@ -300,7 +369,7 @@ inline int Condition(RExecContext& ctx, const RToken& statement, const RToken& n
 
 int ExecWhile(RExecContext& ctx, const RToken& node, RValue& result) {
   for (;;) {
-    double condition;
+    double condition = 0;
     int status = Condition(ctx, node, node.child(0), "Boolean expression expected", condition);
     if (status != STATUS_NORMAL) return status;
     if (!RealIsTrue(condition)) return STATUS_NORMAL;
@@ -315,7 +384,7 @@ int ExecDo(RExecContext& ctx, const RToken& node, RValue& result) {
     int status = Exec(ctx, node.child(0), result);
     if (status == STATUS_BREAK) return STATUS_NORMAL;
     if (status != STATUS_NORMAL && status != STATUS_CONTINUE) return status;
-    double condition;
+    double condition = 0;
     status = Condition(ctx, node, node.child(1), "Boolean expression expected", condition);
     if (status != STATUS_NORMAL) return status;
     if (RealIsTrue(condition)) return STATUS_NORMAL;
@@ -327,7 +396,7 @@ int ExecFor(RExecContext& ctx, const RToken& node, RValue& result) {
   int status = Exec(ctx, node.child(0), scratch);
   if (status != STATUS_NORMAL) return status;
   for (;;) {
-    double condition;
+    double condition = 0;
     status = Condition(ctx, node, node.child(1), "Expression expected", condition);
     if (status != STATUS_NORMAL) return status;
     if (!RealIsTrue(condition)) return STATUS_NORMAL;
@@ -473,7 +542,7 @@ int Exec(RExecContext& ctx, const RToken& node, RValue& result) {
       }
       return STATUS_NORMAL;
     case NODE_IF: {
-      double condition;
+      double condition = 0;
       const int status = Condition(ctx, node, node.child(0), "Expression expected", condition);
       if (status != STATUS_NORMAL) return status;
       // Strictly above 0.5, whereas loops go on at 0.5 itself.

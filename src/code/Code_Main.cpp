@@ -1,5 +1,7 @@
 #include "code/Code_Main.h"
 
+#include <memory>
+
 #include "code/Code_Error_Compile.h"
 #include "code/Code_Phase1.h"
 #include "code/Code_Phase2.h"
@@ -15,6 +17,43 @@ const ScrambleTables& TextTables() {
   static const ScrambleTables tables = MakeScrambleTables(0x0C0DE5EEDu);
   return tables;
 }
+
+// The working lists of a compile, kept from one compile to the next so that
+// compiling many pieces does not allocate them again. A compile started
+// while another is running (none does today) gets fresh ones.
+struct CompileScratch {
+  RTokenList1 tokens;
+  RTokenList2 resolved;
+  RParseTree tree;
+  bool busy = false;
+};
+
+class ScratchLease {
+ public:
+  ScratchLease() {
+    static CompileScratch shared;
+    if (!shared.busy) {
+      scratch_ = &shared;
+    } else {
+      own_ = std::make_unique<CompileScratch>();
+      scratch_ = own_.get();
+    }
+    scratch_->busy = true;
+  }
+  ~ScratchLease() {
+    scratch_->busy = false;
+    // Keep the capacity, but let go of the string constants held.
+    scratch_->resolved.clear();
+    scratch_->tree.nodes.clear();
+  }
+  ScratchLease(const ScratchLease&) = delete;
+  ScratchLease& operator=(const ScratchLease&) = delete;
+  CompileScratch* operator->() { return scratch_; }
+
+ private:
+  CompileScratch* scratch_;
+  std::unique_ptr<CompileScratch> own_;
+};
 
 }  // namespace
 
@@ -42,21 +81,19 @@ bool CCode::Compile() {
   const std::string text = SourceText();
   const bool expression = IsExpression();
 
-  RTokenList1 tokens;
-  if (!Tokenize(text, tokens, this)) return false;
+  ScratchLease scratch;
+  if (!Tokenize(text, scratch->tokens, this)) return false;
 
   ClearCompileError();
-  RTokenList2 resolved;
-  if (!ResolveNames(this, tokens, resolved)) return false;
+  if (!ResolveNames(this, scratch->tokens, scratch->resolved)) return false;
 
   ClearCompileError();
-  RParseTree tree;
-  if (!ParseTokens(this, resolved, expression, tree)) return false;
+  if (!ParseTokens(this, scratch->resolved, expression, scratch->tree)) return false;
 
   ClearCompileError();
-  if (!FinishTree(this, tree)) return false;
+  if (!FinishTree(this, scratch->tree)) return false;
 
-  LayoutTree(tree, nodes_);
+  LayoutTree(scratch->tree, nodes_);
   if (expression && nodes_[0].kind == NODE_CONSTANT) {
     kind_ = CODE_CONSTANT_EXPRESSION;
     constant_ = nodes_[0].value;

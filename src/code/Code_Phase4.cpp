@@ -114,10 +114,11 @@ bool FinishTree(const CCode* owner, RParseTree& tree) {
 void LayoutTree(const RParseTree& tree, std::vector<RToken>& out) {
   out.clear();
   out.reserve(tree.nodes.size());
-  std::vector<int> source;  // parse node of each laid-out node
-  std::vector<int> first;  // index of each laid-out node's first child
-  source.reserve(tree.nodes.size());
-  first.reserve(tree.nodes.size());
+  // Kept between calls (laying out never nests) to spare the allocations.
+  static std::vector<int> source;  // parse node of each laid-out node
+  static std::vector<int> first;  // index of each laid-out node's first child
+  source.clear();
+  first.clear();
   auto copy = [&](int n) {
     const RParseNode& p = tree.nodes[static_cast<std::size_t>(n)];
     RToken& t = out.emplace_back();

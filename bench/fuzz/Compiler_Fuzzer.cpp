@@ -1,0 +1,23 @@
+// libFuzzer target for the game-code compiler: each input is compiled as a
+// program and as an expression. Built only with clang (-fsanitize=fuzzer),
+// see bench/CMakeLists.txt:
+//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+//         -DENCORE_BENCH=ON -DENCORE_FUZZ=ON -DENCORE_TESTS=OFF -DENCORE_SANITIZE=ON
+//   cmake --build build-fuzz --target compiler_fuzzer && ./build-fuzz/bench/compiler_fuzzer
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "code/Code_Main.h"
+#include "code/Code_Phase1.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  RTokenList1 tokens;
+  Tokenize(text, tokens);
+  CCode program(text, false);
+  program.Compile();
+  CCode expression(text, true);
+  expression.Compile();
+  return 0;
+}
