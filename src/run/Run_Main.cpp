@@ -190,6 +190,33 @@ bool StartOrResume() {
   return !ErrorStopRequested();
 }
 
+void Pause() {
+  if (g_run.running && !g_run.paused) g_run.paused = true;
+}
+
+void SingleStep() {
+  if (!g_run.running || !g_run.paused) return;
+  g_run_clock.process_messages();
+  try {
+    DoStep();
+  } catch (const std::exception&) {
+  }
+  if (!Pending() && g_run.automatic_draw) g_step_hooks.present_frame();
+  if (!CarryOutPending()) GameEnd();
+  g_run_clock.process_messages();
+}
+
+void Stop() {
+  if (g_run.paused) GameEnd();
+  g_run.running = false;
+  g_run.paused = false;
+}
+
+void RestartFromDebug() {
+  g_run.pending_room = kRequestRestart;
+  if (g_run.paused) StartOrResume();
+}
+
 void RunSleep(std::int64_t us) {
   if (us <= 0) return;
   const std::int64_t begin = g_run_clock.now();

@@ -99,6 +99,14 @@ extern RunStepHooks g_step_hooks;
 // Starts the game when it is not running, then runs the loop; when the loop
 // ends the game, runs the game end. False when a fatal error stopped it.
 bool StartOrResume();
+// The debug window's controls: Pause hands control over after the current
+// iteration; SingleStep runs one step (with its frame and request) while
+// paused; Stop ends the game; RestartFromDebug requests a restart and, when
+// paused, resumes.
+void Pause();
+void SingleStep();
+void Stop();
+void RestartFromDebug();
 void RunLoop();
 void DoStep();
 void GameStart();

@@ -348,3 +348,26 @@ TEST_F(RunFixture, RoomRequestsAndTheRoomOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunFixture, PauseSingleStepAndStop) {
+  fake.AddObject(0);
+  Place(AddRoom(0), 100001, 0);
+  g_options.max_steps = -1;
+  LogEvent(0, ev_step, ev_step_normal, "step", [](CInstance*, CInstance*) {
+    if (g_run.steps_run == 1) Pause();
+  });
+  LogEvent(0, ev_other, ev_game_end, "game end");
+  EXPECT_TRUE(StartOrResume());
+  EXPECT_TRUE(g_run.running);
+  EXPECT_TRUE(g_run.paused);
+  EXPECT_EQ(log, Log({"step", "step"}));
+  SingleStep();
+  EXPECT_EQ(log, Log({"step", "step", "step"}));
+  Stop();
+  EXPECT_FALSE(g_run.running);
+  EXPECT_EQ(log, Log({"step", "step", "step", "game end"}));
+}
+
+}  // namespace
