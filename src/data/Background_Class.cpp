@@ -6,23 +6,6 @@
 namespace {
 
 constexpr int kBackgroundVersion = 543;
-constexpr int kStoredImageVersion = 540;
-
-// One picture in its stored form: version (any other gives no picture and
-// nothing more is read), present flag, size and compressed pixels.
-std::unique_ptr<RBackgroundImage> ReadImage(CStream& s) {
-  if (s.ReadInt() != kStoredImageVersion) return nullptr;
-  if (!s.ReadBool()) return nullptr;
-  auto image = std::make_unique<RBackgroundImage>();
-  image->width = s.ReadInt();
-  image->height = s.ReadInt();
-  CStream pixels = s.ReadCompressedBlock();
-  const std::int64_t want = static_cast<std::int64_t>(image->width) * image->height * 4;
-  if (image->width < 0 || image->height < 0 || static_cast<std::int64_t>(pixels.Size()) != want)
-    throw StreamReadError("picture size does not match its pixels");
-  image->pixels = std::move(pixels.Bytes());
-  return image;
-}
 
 bool LoadBackgrounds(CStream& stream) {
   CResourceStore<CBackground>& store = BackgroundStore();
@@ -55,7 +38,10 @@ bool CBackground::ReadFrom(CStream& s) {
   transparent = s.ReadBool();
   smooth = s.ReadBool();
   preload = s.ReadBool();
-  if (s.ReadBool()) image = ReadImage(s);
+  if (!s.ReadBool()) return true;
+  image = std::make_unique<CBitmap32>();
+  if (!image->ReadFrom(s)) return false;
+  if (!image->Exists()) image.reset();
   return true;
 }
 
@@ -67,7 +53,7 @@ void CBackground::CopyFrom(const CBackground& other) {
   transparent = other.transparent;
   smooth = other.smooth;
   preload = other.preload;
-  if (other.image) image = std::make_unique<RBackgroundImage>(*other.image);
+  if (other.image) image = std::make_unique<CBitmap32>(*other.image);
 }
 
 CResourceStore<CBackground>& BackgroundStore() {

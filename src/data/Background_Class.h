@@ -1,7 +1,6 @@
 // Backgrounds: single pictures used by the room layers and as the source of
-// tiles. The picture is kept as stored (32-bit pixels, blue-green-red-alpha
-// bytes in row order); textures and the picture operations (loading files,
-// solid colours, gradients) are the display's.
+// tiles. The picture is a CBitmap32; textures and the picture operations
+// (loading files, solid colours, gradients) are the display's.
 #pragma once
 
 #include <cstdint>
@@ -9,22 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "data/Bitmap_Class.h"
 #include "data/Resource_Store.h"
 
 class CStream;
-
-// A picture in its stored form: width × height pixels of four bytes.
-struct RBackgroundImage {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> pixels;
-};
 
 class CBackground {
  public:
   virtual ~CBackground() = default;
 
   int width = 0, height = 0;
-  std::unique_ptr<RBackgroundImage> image;
+  std::unique_ptr<CBitmap32> image;
   bool transparent = false;
   bool smooth = false;
   bool preload = false;

@@ -5,6 +5,7 @@
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
 #include "data/Object_Class.h"
+#include "data/Sprite_Main.h"
 #include "data/TimeLine_Class.h"
 
 namespace {
@@ -29,6 +30,20 @@ int ObjectParent(int index) {
 CEvent* ObjectEvent(int index, int type, int number) {
   CObject* obj = GetObject(index);
   return obj ? obj->EventIfAny(type, number) : nullptr;
+}
+
+bool SpriteShape(int index, RSpriteShape& out) {
+  const CSprite* sprite = GetSprite(index);
+  if (!sprite) return false;
+  out.images = sprite->ImageCount();
+  out.left = sprite->bbox_left;
+  out.top = sprite->bbox_top;
+  out.right = sprite->bbox_right;
+  out.bottom = sprite->bbox_bottom;
+  out.xorigin = sprite->xorigin;
+  out.yorigin = sprite->yorigin;
+  out.precise = sprite->precise;
+  return true;
 }
 
 int FirstMomentAtOrAfter(int index, double position) {
@@ -70,7 +85,7 @@ ResourceQueries g_resources = {
     &FirstMomentAtOrAfter,
     &MomentTime,
     &MomentEvent,
-    [](int, RSpriteShape&) { return false; },
+    &SpriteShape,
     [](CInstance* self, CInstance* other, CEvent* event) { RunActionList(self, other, *event); },
     &RunCode,
     &RunLibraryInitCode,

@@ -54,8 +54,9 @@ TEST_F(RoomReadTest, BackgroundsWithAndWithoutPicture) {
   const CBackground* second = GetBackground(1);
   ASSERT_NE(second->image, nullptr);
   EXPECT_EQ(second->width, 5);
-  EXPECT_EQ(second->image->width, 2);
-  EXPECT_EQ(second->image->pixels, pictured.pixels);
+  EXPECT_EQ(second->image->Width(), 2);
+  EXPECT_EQ(second->image->At(0, 0), 0xFF030201u);
+  EXPECT_EQ(second->image->At(1, 0), 0xFF060504u);
   EXPECT_EQ(FindResourceByName(ResourceKind::Background, "bg_pic"), 1);
 
   plain.version = 542;
