@@ -6,6 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "code/Code_Error_Compile.h"
+#include "code/Code_Exec.h"
+#include "code/Code_Main.h"
+#include "code/Instance_Seam.h"
 #include "data/Resource_Store.h"
 
 namespace {
@@ -162,6 +166,36 @@ std::string RealText(double v) {
   return std::string(buf, end);
 }
 
+bool IsSpaceOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsSpaceOrControl(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpaceOrControl(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+bool IsIdentifier(std::string_view name) {
+  if (name.empty() || !IsLetter(name.front())) return false;
+  for (char c : name)
+    if (!IsLetter(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
+// Compiles and evaluates a constant's value text for a temporary instance.
+bool EvaluateConstantValue(std::string_view value_text, RValue& value) {
+  CCode code(value_text, true);
+  bool ok = code.Compile();
+  if (ok) {
+    CInstance* temporary = g_instances.make_temporary();
+    ok = Evaluate(temporary, temporary, &code, value);
+    if (temporary) g_instances.free_temporary(temporary);
+  }
+  ClearCompileError();
+  return ok;
+}
+
 }  // namespace
 
 bool FindConstant(std::string_view name, RValue& value) {
@@ -193,4 +227,27 @@ void ListConstants(std::FILE* out) {
   const auto& table = Table();
   for (std::size_t i = 0; i < kBuiltinConstantCount; ++i)
     std::fprintf(out, "%s\t%s\n", table.names[i].c_str(), RealText(table.values[i].real).c_str());
+}
+
+bool DefineGameConstant(std::string_view name_text, std::string_view value_text,
+                        ConstantMessageSink show_message) {
+  const std::string name(Trim(name_text));
+  if (!IsIdentifier(name)) {
+    show_message("Constant name " + name + "  is not valid.");
+    return false;
+  }
+  RValue value;
+  if (!EvaluateConstantValue(value_text, value)) {
+    show_message("Value for constant " + name + "  is not valid.");
+    return false;
+  }
+  DefineConstant(name, value);
+  return true;
+}
+
+bool DefineGameConstants(const std::vector<std::pair<std::string, std::string>>& constants,
+                         ConstantMessageSink show_message) {
+  for (const auto& [name, value] : constants)
+    if (!DefineGameConstant(name, value, show_message)) return false;
+  return true;
 }

@@ -21,3 +21,20 @@ int ConstantCount();
 void ResetGameConstants();
 // Prints each built-in constant as its name, a tab and its value.
 void ListConstants(std::FILE* out);
+
+// How the definition of game constants tells the player what went wrong: a
+// plain message box.
+using ConstantMessageSink = void (*)(std::string_view text);
+
+// Defines one constant of the game from its name text and value text. The
+// name is trimmed of spaces and control characters and must be an identifier
+// (a letter or "_", then letters, digits and "_"): otherwise "Constant name "
+// + name + "  is not valid.". The value text is compiled as an expression and
+// evaluated for a temporary instance: otherwise "Value for constant " + name
+// + "  is not valid.". On success the constant is appended to the table, so
+// later values may use it.
+bool DefineGameConstant(std::string_view name_text, std::string_view value_text,
+                        ConstantMessageSink show_message);
+// The game's constants in order; the first failure stops the definition.
+bool DefineGameConstants(const std::vector<std::pair<std::string, std::string>>& constants,
+                         ConstantMessageSink show_message);

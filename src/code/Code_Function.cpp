@@ -1,8 +1,21 @@
 #include "code/Code_Function.h"
 
+#include <utility>
 #include <vector>
 
+#include "code/Code_Error.h"
+#include "code/Code_Error_Compile.h"
+#include "code/Code_Exec.h"
+#include "code/Code_Main.h"
+#include "data/Game_Sections.h"
+#include "data/Support_Stream.h"
+
 namespace {
+
+CResourceStore<CScript> g_scripts(ResourceKind::Script);
+
+// Script indices that fit below the extension identifiers.
+constexpr int kMaxScriptIndex = kExtensionIdBase - kScriptIdBase - 1;
 
 std::vector<RFunction>& Registry() {
   static std::vector<RFunction> registry;
@@ -28,7 +41,12 @@ int BuiltinFunctionIndex(std::string_view name) {
 }
 
 bool FindFunction(std::string_view name, int& id) {
-  int index = g_extension_functions.find(name);
+  int index = ScriptIndex(name);
+  if (index >= 0 && index <= kMaxScriptIndex) {
+    id = kScriptIdBase + index;
+    return true;
+  }
+  index = g_extension_functions.find(name);
   if (index >= 0) {
     id = kExtensionIdBase + index;
     return true;
@@ -43,7 +61,7 @@ bool FindFunction(std::string_view name, int& id) {
 
 int FunctionArgumentCount(int id) {
   if (id >= kExtensionIdBase) return g_extension_functions.argument_count(id - kExtensionIdBase);
-  if (id >= kScriptIdBase) return -100;
+  if (id >= kScriptIdBase) return ScriptExists(id - kScriptIdBase) ? -1 : -100;
   if (id >= 0 && id < BuiltinFunctionCount()) return BuiltinFunction(id).argc;
   return -100;
 }
@@ -58,6 +76,11 @@ bool CallFunction(int id, CInstance* self, CInstance* other, RValue* args, int a
     if (g_extension_functions.argument_count(index) == -100) return true;
     return g_extension_functions.call(index, self, other, args, argc, result);
   }
+  if (id >= kScriptIdBase) {
+    int index = id - kScriptIdBase;
+    if (!ScriptExists(index)) return true;
+    return CallScript(index, self, other, result, args, argc);
+  }
   if (id >= 0 && id < BuiltinFunctionCount()) {
     FunctionHandler handler = BuiltinFunction(id).handler;
     if (!handler) return true;
@@ -69,4 +92,87 @@ bool CallFunction(int id, CInstance* self, CInstance* other, RValue* args, int a
 
 void ListFunctions(std::FILE* out) {
   for (const auto& f : Registry()) std::fprintf(out, "%s\t%d\n", f.name.c_str(), f.argc);
+}
+
+CScript::CScript() = default;
+CScript::~CScript() = default;
+
+bool CScript::Read(CStream& stream) {
+  if (stream.ReadInt() != kScriptRecordVersion) return false;
+  CStream block = stream.ReadCompressedBlock();
+  stored_text = std::move(block.Bytes());
+  // A text whose length does not fit its block fails here, with the game
+  // data, rather than when the script is compiled.
+  (void)SourceText();
+  return true;
+}
+
+std::string CScript::SourceText() const {
+  CStream plain(stored_text);
+  UnscrambleFlat(plain, kScriptScrambleSeed, 0, 0);
+  return plain.ReadString();
+}
+
+bool CScript::Compile() {
+  code = std::make_unique<CCode>(SourceText(), false);
+  return code->Compile();
+}
+
+CResourceStore<CScript>& Scripts() { return g_scripts; }
+
+bool LoadScripts(CStream& stream) {
+  g_scripts.Clear();
+  return ReadResourceList(stream, SectionVersion(GameSection::Scripts),
+                          [](int index, const std::string& name, CStream& record) {
+                            auto script = std::make_unique<CScript>();
+                            if (!script->Read(record)) return false;
+                            g_scripts.Set(index, name, std::move(script));
+                            return true;
+                          });
+}
+
+ENCORE_SECTION_LOADER(Scripts, &LoadScripts);
+
+bool CompileScripts() {
+  for (int i = 0; i < g_scripts.Count(); ++i) {
+    CScript* script = g_scripts.Get(i);
+    if (!script || script->Compile()) continue;
+    std::string message =
+        "COMPILATION ERROR in Script: " + g_scripts.Name(i) + "\r" + CompileErrorMessage();
+    ClearCompileError();
+    ReportError(message, true);
+    return false;
+  }
+  return true;
+}
+
+int ScriptIndex(std::string_view name) { return g_scripts.IndexOf(name); }
+
+const std::string& ScriptName(int index) { return g_scripts.Name(index); }
+
+bool ScriptExists(int index) { return g_scripts.Exists(index); }
+
+bool CallScript(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,
+                int argc) {
+  CScript* script = g_scripts.Get(index);
+  if (!script) return false;
+  if (argc < 0) argc = 0;
+  if (argc > kMaxFunctionArguments) argc = kMaxFunctionArguments;
+  // The caller's argument slots are set aside (sharing their strings) and
+  // come back whatever happens in the script.
+  RValue saved[kMaxFunctionArguments];
+  for (int i = 0; i < kMaxFunctionArguments; ++i) saved[i] = g_arguments[i];
+  for (int i = 0; i < argc; ++i) g_arguments[i] = args[i];
+  for (int i = argc; i < kMaxFunctionArguments; ++i) g_arguments[i].SetReal(0.0);
+  struct Restore {
+    RValue* saved;
+    ~Restore() {
+      for (int i = 0; i < kMaxFunctionArguments; ++i) g_arguments[i] = std::move(saved[i]);
+    }
+  } restore{saved};
+
+  result.SetReal(0.0);
+  if (Evaluate(self, other, script->code.get(), result)) return true;
+  PrefixCompileError("In script " + g_scripts.Name(index) + ":\r");
+  return false;
 }

@@ -3,13 +3,19 @@
 // identifier is its position in the registry.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "code/Variable_Value.h"
+#include "data/Resource_Store.h"
 
 class CInstance;
+class CCode;
+class CStream;
 
 // The handler contract: self and other of the calling code, the number of
 // arguments, the result preset to real 0, and the argument array (up to 16
@@ -61,6 +67,52 @@ bool CallFunction(int id, CInstance* self, CInstance* other, RValue* args, int a
 // Prints each registered function as its name, a tab and its argument count.
 void ListFunctions(std::FILE* out);
 
+// A script of the game: its text as stored (still scrambled with the fixed
+// script seed) and, once compiled, its code.
+class CScript {
+ public:
+  CScript();
+  virtual ~CScript();
+  CScript(const CScript&) = delete;
+  CScript& operator=(const CScript&) = delete;
+
+  // Reads a script record: version 400, then the compressed block holding the
+  // scrambled text. False on a wrong version; a damaged block raises
+  // StreamReadError.
+  bool Read(CStream& stream);
+  // The script's code as plain text.
+  std::string SourceText() const;
+  // Makes and compiles the code; false with the compiler's message formed.
+  bool Compile();
+
+  std::vector<std::uint8_t> stored_text;
+  std::unique_ptr<CCode> code;
+};
+
+inline constexpr std::int32_t kScriptRecordVersion = 400;
+
+// The scripts of the game, indexed by script index.
+CResourceStore<CScript>& Scripts();
+
+// The Scripts section: version 400, a count, then per slot a present flag
+// and, for a present slot, the name and the script record.
+bool LoadScripts(CStream& stream);
+// Compiles every script in index order. The first failure is a fatal error
+// "COMPILATION ERROR in Script: " + name + CR + the compiler's message.
+bool CompileScripts();
+// The first existing script with exactly this name, or -1.
+int ScriptIndex(std::string_view name);
+// "<undefined>" for an index that names no script.
+const std::string& ScriptName(int index);
+bool ScriptExists(int index);
+// Runs script `index` with the caller's self and other: the arguments go into
+// the argument slots (the rest become real 0), the slots are restored
+// afterwards, and the script's result lands in `result` (real 0 when it
+// produced none). On failure the formed message is prefixed with
+// "In script " + name + ":" + CR. An index that names no script fails.
+bool CallScript(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,
+                int argc);
+
 // The extension functions of the game's extension packages, reached through
 // this table so that game code needs nothing of the package loader; the
 // loader installs its functions at program start. The defaults: no functions.
@@ -77,3 +129,9 @@ struct ExtensionFunctionSeam {
 };
 
 inline ExtensionFunctionSeam g_extension_functions;
+
+// Secure mode: set once at start from the runner's stored flag and the
+// command line; game data can never change it. secure_mode reads it.
+inline bool g_secure_mode = false;
+inline bool SecureMode() { return g_secure_mode; }
+inline void SetSecureMode(bool on) { g_secure_mode = on; }
