@@ -13,13 +13,6 @@
 
 namespace {
 
-void ListFunctions() {
-  for (int i = 0; i < BuiltinFunctionCount(); ++i) {
-    const RFunction& f = BuiltinFunction(i);
-    std::printf("%s\t%d\n", f.name.c_str(), f.argc);
-  }
-}
-
 void ListVariables() {
   for (int i = 0; i < BuiltinVariableCount(); ++i) {
     const RBuiltinVariable& v = BuiltinVariableAt(i);
@@ -42,7 +35,7 @@ int main(int argc, char** argv) {
   switch (action) {
     case RunnerAction::Help: std::fputs(RunnerUsage(), stdout); return kExitNormal;
     case RunnerAction::Version: std::puts("encore 0.1.0"); return kExitNormal;
-    case RunnerAction::ListFunctions: ListFunctions(); return kExitNormal;
+    case RunnerAction::ListFunctions: ListFunctions(stdout); return kExitNormal;
     case RunnerAction::ListVariables: ListVariables(); return kExitNormal;
     case RunnerAction::ListConstants: ListConstants(stdout); return kExitNormal;
     case RunnerAction::Run: break;

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "code/Code_Error.h"
 #include "data/Game_Sections.h"
 #include "data/Support_Stream.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Temp.h"
 #include "platform/Platform_Window.h"
 #include "runner/Option_Main.h"
+#include "runner/Runner_Code.h"
 #include "runner/Runner_Hooks.h"
 #include "runner/Runner_Load.h"
 #include "runner/Runner_Options.h"
@@ -112,6 +114,7 @@ bool ReadGameFile(CStream& stream) {
     ShowStartMessage(kResourceData);
     return false;
   }
+  ApplyCodeSettings();
   ShowLoadForm(g_debug_mode);
   ShowLoadProgress(1, "Reading data");
 
@@ -212,7 +215,8 @@ bool RunGame(int& status) {
   try {
     g_runner_hooks.show_debug_window(g_debug_mode);
     ran = true;
-    status = g_runner_hooks.start_or_resume() ? kExitNormal : kExitGameFailure;
+    const bool ended_normally = g_runner_hooks.start_or_resume();
+    status = ended_normally && !ErrorStopRequested() ? kExitNormal : kExitGameFailure;
     if (g_debug_mode) {
       // The debug window may have paused the game; the program ends once
       // the game no longer runs.

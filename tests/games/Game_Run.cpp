@@ -1,0 +1,50 @@
+#include "Game_Run.h"
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "pack/Pack_Game.h"
+
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+RGameRun::RGameRun(const GameWriter& game, const std::vector<std::string>& options) {
+  char tmpl[] = "/tmp/encore_game_XXXXXX";
+  folder_ = mkdtemp(tmpl);
+  game.WriteFile(folder_ + "/game.exe");
+  std::string command = "cd " + Quote(folder_) + " && SDL_VIDEODRIVER=offscreen " +
+                        Quote(ENCORE_BINARY) + " --headless --unthrottled";
+  for (const std::string& option : options) command += " " + Quote(option);
+  command += " game.exe > stdout.txt 2> stderr.txt";
+  const int raw = std::system(command.c_str());
+  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  out = ReadFile("stdout.txt");
+  err = ReadFile("stderr.txt");
+}
+
+RGameRun::~RGameRun() {
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
+}
+
+std::string RGameRun::ReadFile(const std::string& name) const {
+  std::ifstream in(folder_ + "/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool RGameRun::FileExists(const std::string& name) const {
+  return std::filesystem::exists(folder_ + "/" + name);
+}
