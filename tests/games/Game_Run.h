@@ -8,6 +8,10 @@
 
 class GameWriter;
 
+// Adds a room of 640 x 480 pixels with no layers, views, instances or tiles,
+// whose creation code runs when the room starts; returns its index.
+int AddPlainRoom(GameWriter& game, const std::string& creation_code = "");
+
 class RGameRun {
  public:
   // Writes the game as "game.exe" into a fresh folder and runs

@@ -14,6 +14,7 @@ bool Contains(const std::string& text, const std::string& part) {
 
 TEST(GameStart, ScriptThatDoesNotCompileStopsTheStart) {
   GameWriter game;
+  AddPlainRoom(game);
   AddScript(game, "fine", "a = 1;");
   AddScript(game, "broken", "a = 1;\r\nb = ;");
   RGameRun run(game);
@@ -34,6 +35,7 @@ TEST(GameStart, BadConstantsStopTheStart) {
   };
   for (const auto& c : cases) {
     GameWriter game;
+    AddPlainRoom(game);
     game.settings.constants = {{"first", "1"}, {c.name, c.value}};
     RGameRun run(game);
     EXPECT_EQ(run.status, 1) << c.name;
