@@ -37,6 +37,7 @@ class ErrorChannel : public ::testing::Test {
     std::filesystem::current_path(dir_);
     saved_hooks_ = g_error_hooks;
     saved_context_ = g_error_context;
+    g_error_context = {};
     for (int i = 0; i < 6; ++i) {
       objects_.Set(i, "obj" + std::to_string(i), std::make_unique<int>(i));
       timelines_.Set(i, "tl" + std::to_string(i), std::make_unique<int>(i));
@@ -135,7 +136,6 @@ TEST_F(ErrorChannel, LogIsRewrittenByTheFirstReportThenAppended) {
   ReportError("first\r\nerror", false);
   ReportActionError("second", false);
   testing::internal::GetCapturedStderr();
-  g_error_context = {};
   EXPECT_EQ(ReadFile("game_errors.log"),
             "first\r\nerror\r\n\r\n\r\n" + ActionErrorText("second", false) + "\r\n\r\n\r\n");
 }
