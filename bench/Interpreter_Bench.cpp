@@ -1,9 +1,18 @@
-// Speed of the interpreter on whole programs: each benchmark runs one
-// workload of Interpreter_Workloads.h per iteration on a temporary instance.
+// Speed of the interpreter on whole programs. Each workload of
+// Interpreter_Workloads.h runs twice: in process, once per iteration on a
+// temporary instance; and as a whole game ("game/..."), a game file whose
+// room creation code runs the workload once, played by the encore program
+// beside this one with --headless --unthrottled --max-steps 1 (wall time of
+// the whole process; "game/empty" is the cost of starting and ending).
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "Interpreter_Workloads.h"
 #include "code/Code_Exec.h"
@@ -12,6 +21,7 @@
 #include "code/Instance_Seam.h"
 #include "data/Game_Sections.h"
 #include "pack/Pack_Game.h"
+#include "pack/Pack_Room.h"
 #include "pack/Pack_Script.h"
 
 namespace {
@@ -47,12 +57,49 @@ void RunWorkload(benchmark::State& state, const RWorkload& workload) {
   g_instances.free_temporary(self);
 }
 
+// The encore program of the same build.
+std::filesystem::path EncoreProgram() {
+  return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "encore";
+}
+
+void RunWorkloadGame(benchmark::State& state, const char* code) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("encore_bench_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  GameWriter game;
+  AddScript(game, kFibScriptName, kFibScript);
+  PackRoom room;
+  room.creation_code = code;
+  AddRoom(game, "room0", room);
+  const std::filesystem::path file = folder / "bench_game.exe";
+  game.WriteFile(file.string());
+  const std::string command = "SDL_VIDEODRIVER=offscreen '" + EncoreProgram().string() +
+                              "' --headless --unthrottled --max-steps 1 '" + file.string() +
+                              "' > /dev/null";
+  for (auto _ : state) {
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the game did not end normally");
+      break;
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 
 static const bool kRegistered = [] {
   for (const RWorkload& w : kWorkloads)
     benchmark::RegisterBenchmark(w.name, [&w](benchmark::State& s) { RunWorkload(s, w); })
         ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("game/empty", [](benchmark::State& s) { RunWorkloadGame(s, ""); })
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  for (const RWorkload& w : kWorkloads)
+    benchmark::RegisterBenchmark((std::string("game/") + w.name).c_str(),
+                                 [&w](benchmark::State& s) { RunWorkloadGame(s, w.code); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   return true;
 }();
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times the interpreter workloads of Interpreter_Workloads.h in Encore (the
-# Interpreter_Bench program, CPU time per run) and the same work in Lua 5.4
-# (interpreter_workloads.lua, best CPU time of several runs), side by side,
-# and prints a Markdown table with the ratio of the two.
+# Interpreter_Bench program: CPU time per run in process, and wall time of a
+# whole headless game running the workload once, less that of an empty game)
+# and the same work in Lua 5.4 (interpreter_workloads.lua, best CPU time of
+# several runs), side by side, and prints a Markdown table with the ratio of
+# the in-process time to Lua's.
 #
 # Usage: bench/compare_lua.sh [BUILD_DIR]   (default: build-bench, configured
 #        with -DCMAKE_BUILD_TYPE=Release -DENCORE_BENCH=ON)
@@ -18,14 +20,24 @@ trap 'rm -rf "$tmp"' EXIT
 "$bench" --benchmark_format=csv --benchmark_min_time=0.5 2>/dev/null >"$tmp/encore.csv"
 lua5.4 "$here/interpreter_workloads.lua" 5 >"$tmp/lua.txt"
 
-echo "| workload | Encore (ms) | Lua 5.4 (ms) | Encore / Lua |"
-echo "|---|---|---|---|"
-awk -F'\t' 'NR == FNR { lua[$1] = $2; next }
+echo "| workload | Encore (ms) | Encore, whole game (ms) | Lua 5.4 (ms) | Encore / Lua |"
+echo "|---|---|---|---|---|"
+awk -F'\t' 'function ms(t, unit) {
+    if (unit == "ns") return t / 1e6; if (unit == "us") return t / 1e3; if (unit == "s") return t * 1e3
+    return t
+  }
+  NR == FNR { lua[$1] = $2; order[++count] = $1; next }
   FNR > 1 {
-    n = split($0, f, ",")
-    name = f[1]; gsub(/"/, "", name)
-    if (!(name in lua)) next
-    cpu = f[4]; unit = f[5]; gsub(/"/, "", unit)
-    if (unit == "ns") cpu /= 1e6; else if (unit == "us") cpu /= 1e3; else if (unit == "s") cpu *= 1e3
-    printf "| %s | %.1f | %.1f | %.1fx |\n", name, cpu, lua[name], cpu / lua[name]
+    split($0, f, ",")
+    name = f[1]; gsub(/"/, "", name); sub(/\/real_time$/, "", name)
+    unit = f[5]; gsub(/"/, "", unit)
+    if (name ~ /^game\//) { sub(/^game\//, "", name); game[name] = ms(f[3], unit) }
+    else cpu[name] = ms(f[4], unit)
+  }
+  END {
+    for (i = 1; i <= count; ++i) {
+      name = order[i]
+      whole = (name in game) ? sprintf("%.1f", game[name] - game["empty"]) : "-"
+      printf "| %s | %.1f | %s | %.1f | %.1fx |\n", name, cpu[name], whole, lua[name], cpu[name] / lua[name]
+    }
   }' "$tmp/lua.txt" "$tmp/encore.csv"

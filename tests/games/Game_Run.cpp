@@ -19,25 +19,6 @@ std::string Quote(const std::string& s) {
 
 }  // namespace
 
-int AddPlainRoom(GameWriter& game, const std::string& creation_code) {
-  CStream r;
-  r.WriteInt(541);
-  r.WriteString("");  // caption
-  r.WriteInt(640);
-  r.WriteInt(480);
-  r.WriteInt(30);  // speed
-  r.WriteBool(false);
-  r.WriteInt(0);
-  r.WriteBool(true);
-  r.WriteString(creation_code);
-  r.WriteInt(0);  // layers
-  r.WriteBool(false);
-  r.WriteInt(0);  // views
-  r.WriteInt(0);  // instances
-  r.WriteInt(0);  // tiles
-  return game.AddRecord(GameSection::Rooms, "room" + std::to_string(game.records[static_cast<int>(GameSection::Rooms)].size()), r);
-}
-
 RGameRun::RGameRun(const GameWriter& game, const std::vector<std::string>& options) {
   char tmpl[] = "/tmp/encore_game_XXXXXX";
   folder_ = mkdtemp(tmpl);

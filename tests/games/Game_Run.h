@@ -8,9 +8,6 @@
 
 class GameWriter;
 
-// Adds a room of 640 x 480 pixels with no layers, views, instances or tiles,
-// whose creation code runs when the room starts; returns its index.
-int AddPlainRoom(GameWriter& game, const std::string& creation_code = "");
 
 class RGameRun {
  public:

@@ -4,6 +4,7 @@
 
 #include "Game_Run.h"
 #include "pack/Pack_Game.h"
+#include "pack/Pack_Room.h"
 #include "pack/Pack_Script.h"
 
 namespace {
@@ -14,7 +15,7 @@ bool Contains(const std::string& text, const std::string& part) {
 
 TEST(GameStart, ScriptThatDoesNotCompileStopsTheStart) {
   GameWriter game;
-  AddPlainRoom(game);
+  AddRoom(game, "room0", PackRoom{});
   AddScript(game, "fine", "a = 1;");
   AddScript(game, "broken", "a = 1;\r\nb = ;");
   RGameRun run(game);
@@ -35,7 +36,7 @@ TEST(GameStart, BadConstantsStopTheStart) {
   };
   for (const auto& c : cases) {
     GameWriter game;
-    AddPlainRoom(game);
+    AddRoom(game, "room0", PackRoom{});
     game.settings.constants = {{"first", "1"}, {c.name, c.value}};
     RGameRun run(game);
     EXPECT_EQ(run.status, 1) << c.name;
