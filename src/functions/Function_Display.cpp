@@ -1,0 +1,309 @@
+// The display_, window_ and screen_ families, set_synchronization,
+// set_automatic_draw, draw_getpixel and the texture functions.
+#include <cmath>
+#include <string>
+
+#include "code/Code_Error.h"
+#include "code/Code_Function.h"
+#include "data/Background_Class.h"
+#include "data/Sprite_Main.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Texture.h"
+#include "platform/Platform_Display.h"
+#include "run/Instance_Class.h"
+#include "run/Run_Main.h"
+#include "runner/Runner_Options.h"
+
+namespace {
+
+#define FN(name)                                                                        \
+  void name([[maybe_unused]] CInstance* self, CInstance*, int, [[maybe_unused]] RValue& result, \
+            [[maybe_unused]] RValue* args)
+
+bool Flag(const RValue& v) { return v.real >= 0.5; }
+int Int(const RValue& v) { return Rnd(v.real); }
+void Bool(RValue& r, bool b) { r.SetReal(b ? 1 : 0); }
+
+// In secure mode only names in the current folder may be written.
+bool SecureWriteAllowed(const std::string& name) {
+  if (!g_options.secure || name.find_first_of("\\/") == std::string::npos) return true;
+  ReportActionError("In secure mode you cannot write file " + name, false);
+  return false;
+}
+
+void SaveScreen(const std::string& file, int x, int y, int w, int h) {
+  if (file.empty()) {
+    ReportActionError("Trying to save screen to empty image file name.", false);
+    return;
+  }
+  if (!SecureWriteAllowed(file)) return;
+  SaveBitmapFile(file, DisplayCapture(x, y, w, h));  // failures to write are ignored
+}
+
+void ModeChanged(RValue& result, bool ok) {
+  Bool(result, ok);
+  DisplayResetDevice();
+}
+
+FN(F_DisplayGetWidth) { result.SetReal(PlatformDisplayMode().width); }
+FN(F_DisplayGetHeight) { result.SetReal(PlatformDisplayMode().height); }
+FN(F_DisplayGetColordepth) { result.SetReal(PlatformDisplayMode().bits); }
+FN(F_DisplayGetFrequency) { result.SetReal(PlatformDisplayMode().frequency); }
+FN(F_DisplaySetSize) {
+  ModeChanged(result, PlatformChangeDisplayMode(Int(args[0]), Int(args[1]), 0, 0, false));
+}
+FN(F_DisplaySetColordepth) {
+  ModeChanged(result, PlatformChangeDisplayMode(0, 0, 0, Int(args[0]), false));
+}
+FN(F_DisplaySetFrequency) {
+  ModeChanged(result, PlatformChangeDisplayMode(0, 0, Int(args[0]), 0, false));
+}
+FN(F_DisplaySetAll) {
+  ModeChanged(result, PlatformChangeDisplayMode(Int(args[0]), Int(args[1]), Int(args[2]),
+                                                Int(args[3]), false));
+}
+FN(F_DisplayTestAll) {
+  Bool(result, PlatformChangeDisplayMode(Int(args[0]), Int(args[1]), Int(args[2]), Int(args[3]),
+                                         true));
+}
+FN(F_DisplayReset) {
+  PlatformRestoreDisplayMode();
+  DisplayResetDevice();
+}
+FN(F_DisplayMouseGetX) {
+  int x, y;
+  PlatformMouseScreen(x, y);
+  result.SetReal(x);
+}
+FN(F_DisplayMouseGetY) {
+  int x, y;
+  PlatformMouseScreen(x, y);
+  result.SetReal(y);
+}
+FN(F_DisplayMouseSet) { PlatformMouseSetScreen(Int(args[0]), Int(args[1])); }
+
+FN(F_WindowSetVisible) { WindowSetVisible(Flag(args[0])); }
+FN(F_WindowGetVisible) { Bool(result, PlatformWindowVisible()); }
+FN(F_WindowSetFullscreen) { WindowSetFullscreen(Flag(args[0])); }
+FN(F_WindowGetFullscreen) { Bool(result, g_display.window.fullscreen); }
+FN(F_WindowSetShowborder) { WindowSetShowBorder(Flag(args[0])); }
+FN(F_WindowGetShowborder) { Bool(result, g_display.window.show_border); }
+FN(F_WindowSetShowicons) { WindowSetShowIcons(Flag(args[0])); }
+FN(F_WindowGetShowicons) { Bool(result, g_display.window.show_icons); }
+FN(F_WindowSetStayontop) { WindowSetStayOnTop(Flag(args[0])); }
+FN(F_WindowGetStayontop) { Bool(result, g_display.window.stay_on_top); }
+FN(F_WindowSetSizeable) { WindowSetSizeable(Flag(args[0])); }
+FN(F_WindowGetSizeable) { Bool(result, g_display.window.sizeable); }
+FN(F_WindowSetCaption) {
+  WindowSetCaption(args[0].IsString() ? std::string(args[0].str.view()) : std::string());
+}
+FN(F_WindowGetCaption) { result.SetString(RString(g_display.window.caption)); }
+FN(F_WindowSetCursor) { WindowSetCursor(Int(args[0])); }
+FN(F_WindowGetCursor) { result.SetReal(g_display.window.cursor); }
+FN(F_WindowSetColor) { WindowSetColor(Int(args[0])); }
+FN(F_WindowGetColor) { result.SetReal(g_display.window.color); }
+FN(F_WindowSetPosition) { WindowSetPosition(Int(args[0]), Int(args[1])); }
+FN(F_WindowSetSize) { WindowSetSize(Int(args[0]), Int(args[1])); }
+FN(F_WindowSetRectangle) {
+  WindowSetRectangle(Int(args[0]), Int(args[1]), Int(args[2]), Int(args[3]));
+}
+FN(F_WindowCenter) { WindowCenter(); }
+FN(F_WindowDefault) { WindowDefault(); }
+FN(F_WindowGetX) { result.SetReal(PlatformWindowClient().x); }
+FN(F_WindowGetY) { result.SetReal(PlatformWindowClient().y); }
+FN(F_WindowGetWidth) { result.SetReal(PlatformWindowClient().w); }
+FN(F_WindowGetHeight) { result.SetReal(PlatformWindowClient().h); }
+FN(F_WindowSetRegionSize) { WindowSetRegionSize(Int(args[0]), Int(args[1]), Flag(args[2])); }
+FN(F_WindowGetRegionWidth) { result.SetReal(g_display.region.width); }
+FN(F_WindowGetRegionHeight) { result.SetReal(g_display.region.height); }
+FN(F_WindowSetRegionScale) { WindowSetRegionScale(args[0].real, Flag(args[1])); }
+FN(F_WindowGetRegionScale) { result.SetReal(g_display.region.scale); }
+FN(F_WindowMouseGetX) {
+  int x, y;
+  PlatformMouseScreen(x, y);
+  result.SetReal(x - PlatformWindowClient().x);
+}
+FN(F_WindowMouseGetY) {
+  int x, y;
+  PlatformMouseScreen(x, y);
+  result.SetReal(y - PlatformWindowClient().y);
+}
+FN(F_WindowMouseSet) {
+  const RWindowRect c = PlatformWindowClient();
+  PlatformMouseSetScreen(c.x + Int(args[0]), c.y + Int(args[1]));
+}
+void ViewMouse(int v, int& x, int& y) {
+  int rx, ry;
+  MouseRegionPosition(rx, ry);
+  RegionToRoom(v, rx, ry, x, y);
+}
+FN(F_WindowViewMouseGetX) {
+  int x, y;
+  ViewMouse(Int(args[0]), x, y);
+  result.SetReal(x);
+}
+FN(F_WindowViewMouseGetY) {
+  int x, y;
+  ViewMouse(Int(args[0]), x, y);
+  result.SetReal(y);
+}
+void RegionMouseSet(int rx, int ry) {
+  const RWindowRect c = PlatformWindowClient();
+  int sx, sy;
+  RegionToScreen(rx, ry, c.x, c.y, c.w, c.h, g_display.region.width, g_display.region.height,
+                 g_display.region.scale, sx, sy);
+  PlatformMouseSetScreen(sx, sy);
+}
+FN(F_WindowViewMouseSet) {
+  int rx, ry;
+  RoomToRegion(Int(args[0]), Int(args[1]), Int(args[2]), rx, ry);
+  RegionMouseSet(rx, ry);
+}
+FN(F_WindowViewsMouseGetX) {
+  int x, y;
+  ViewsMousePosition(x, y);
+  result.SetReal(x);
+}
+FN(F_WindowViewsMouseGetY) {
+  int x, y;
+  ViewsMousePosition(x, y);
+  result.SetReal(y);
+}
+FN(F_WindowViewsMouseSet) {
+  int v = 0;
+  while (v < kViewMappings && !g_display.views[v].active) ++v;
+  int rx = Int(args[0]), ry = Int(args[1]);
+  if (v < kViewMappings) RoomToRegion(v, Int(args[0]), Int(args[1]), rx, ry);
+  RegionMouseSet(rx, ry);
+}
+
+FN(F_SetSynchronization) {
+  g_display.vsync = Flag(args[0]);
+  RenderDevice().SetVSync(g_display.vsync);
+}
+FN(F_SetAutomaticDraw) { g_run.automatic_draw = Flag(args[0]); }
+FN(F_ScreenRedraw) {
+  g_step_hooks.draw_room();
+  DisplayEndFrame();
+  DisplayBeginScene();
+}
+FN(F_ScreenRefresh) { DisplayRepresent(); }
+FN(F_ScreenWaitVsync) { PlatformWaitVerticalBlank(); }
+FN(F_ScreenSave) {
+  SaveScreen(args[0].IsString() ? std::string(args[0].str.view()) : std::string(), 0, 0,
+             g_display.render_w, g_display.render_h);
+}
+FN(F_ScreenSavePart) {
+  SaveScreen(args[0].IsString() ? std::string(args[0].str.view()) : std::string(), Int(args[1]),
+             Int(args[2]), Int(args[3]), Int(args[4]));
+}
+FN(F_DrawGetpixel) {
+  int rx, ry;
+  RoomToRegion(g_display.current_view, args[0].real, args[1].real, rx, ry);
+  result.SetReal(DisplayPixel(rx, ry));
+}
+
+FN(F_SpriteGetTexture) {
+  const CSprite* s = GetSprite(Int(args[0]));
+  if (!s) {
+    ReportActionError("Trying to get texture from non-existing sprite.", false);
+    return;
+  }
+  int image = Int(args[1]);
+  if (image < 0) image = self ? static_cast<int>(std::floor(self->image_index)) : 0;
+  result.SetReal(s->ImageTexture(image));
+}
+FN(F_BackgroundGetTexture) {
+  const CBackground* b = GetBackground(Int(args[0]));
+  if (!b) {
+    ReportActionError("Trying to get texture from non-existing background.", false);
+    return;
+  }
+  result.SetReal(b->texture);
+}
+FN(F_TextureExists) { Bool(result, TextureExists(Int(args[0]))); }
+FN(F_TextureGetWidth) { result.SetReal(TextureWidthFraction(Int(args[0]))); }
+FN(F_TextureGetHeight) { result.SetReal(TextureHeightFraction(Int(args[0]))); }
+FN(F_TexturePreload) { TexturePreload(Int(args[0])); }
+FN(F_TextureSetPriority) { TextureSetPriority(Int(args[0]), Int(args[1])); }
+FN(F_TextureSetInterpolation) { DisplaySetInterpolation(Flag(args[0])); }
+FN(F_TextureSetBlending) { DisplaySetTextureBlending(Flag(args[0])); }
+FN(F_TextureSetRepeat) { DisplaySetTextureRepeat(Flag(args[0])); }
+
+#undef FN
+}  // namespace
+
+ENCORE_REGISTER_FAMILY(Display) {
+  RegisterFunction("display_get_width", &F_DisplayGetWidth, 0);
+  RegisterFunction("display_get_height", &F_DisplayGetHeight, 0);
+  RegisterFunction("display_get_colordepth", &F_DisplayGetColordepth, 0);
+  RegisterFunction("display_get_frequency", &F_DisplayGetFrequency, 0);
+  RegisterFunction("display_set_size", &F_DisplaySetSize, 2);
+  RegisterFunction("display_set_colordepth", &F_DisplaySetColordepth, 1);
+  RegisterFunction("display_set_frequency", &F_DisplaySetFrequency, 1);
+  RegisterFunction("display_set_all", &F_DisplaySetAll, 4);
+  RegisterFunction("display_test_all", &F_DisplayTestAll, 4);
+  RegisterFunction("display_reset", &F_DisplayReset, 0);
+  RegisterFunction("display_mouse_get_x", &F_DisplayMouseGetX, 0);
+  RegisterFunction("display_mouse_get_y", &F_DisplayMouseGetY, 0);
+  RegisterFunction("display_mouse_set", &F_DisplayMouseSet, 2);
+  RegisterFunction("window_set_visible", &F_WindowSetVisible, 1);
+  RegisterFunction("window_get_visible", &F_WindowGetVisible, 0);
+  RegisterFunction("window_set_fullscreen", &F_WindowSetFullscreen, 1);
+  RegisterFunction("window_get_fullscreen", &F_WindowGetFullscreen, 0);
+  RegisterFunction("window_set_showborder", &F_WindowSetShowborder, 1);
+  RegisterFunction("window_get_showborder", &F_WindowGetShowborder, 0);
+  RegisterFunction("window_set_showicons", &F_WindowSetShowicons, 1);
+  RegisterFunction("window_get_showicons", &F_WindowGetShowicons, 0);
+  RegisterFunction("window_set_stayontop", &F_WindowSetStayontop, 1);
+  RegisterFunction("window_get_stayontop", &F_WindowGetStayontop, 0);
+  RegisterFunction("window_set_sizeable", &F_WindowSetSizeable, 1);
+  RegisterFunction("window_get_sizeable", &F_WindowGetSizeable, 0);
+  RegisterFunction("window_set_caption", &F_WindowSetCaption, 1);
+  RegisterFunction("window_get_caption", &F_WindowGetCaption, 0);
+  RegisterFunction("window_set_cursor", &F_WindowSetCursor, 1);
+  RegisterFunction("window_get_cursor", &F_WindowGetCursor, 0);
+  RegisterFunction("window_set_color", &F_WindowSetColor, 1);
+  RegisterFunction("window_get_color", &F_WindowGetColor, 0);
+  RegisterFunction("window_set_position", &F_WindowSetPosition, 2);
+  RegisterFunction("window_set_size", &F_WindowSetSize, 2);
+  RegisterFunction("window_set_rectangle", &F_WindowSetRectangle, 4);
+  RegisterFunction("window_center", &F_WindowCenter, 0);
+  RegisterFunction("window_default", &F_WindowDefault, 0);
+  RegisterFunction("window_get_x", &F_WindowGetX, 0);
+  RegisterFunction("window_get_y", &F_WindowGetY, 0);
+  RegisterFunction("window_get_width", &F_WindowGetWidth, 0);
+  RegisterFunction("window_get_height", &F_WindowGetHeight, 0);
+  RegisterFunction("window_set_region_size", &F_WindowSetRegionSize, 3);
+  RegisterFunction("window_get_region_width", &F_WindowGetRegionWidth, 0);
+  RegisterFunction("window_get_region_height", &F_WindowGetRegionHeight, 0);
+  RegisterFunction("window_set_region_scale", &F_WindowSetRegionScale, 2);
+  RegisterFunction("window_get_region_scale", &F_WindowGetRegionScale, 0);
+  RegisterFunction("window_mouse_get_x", &F_WindowMouseGetX, 0);
+  RegisterFunction("window_mouse_get_y", &F_WindowMouseGetY, 0);
+  RegisterFunction("window_mouse_set", &F_WindowMouseSet, 2);
+  RegisterFunction("window_view_mouse_get_x", &F_WindowViewMouseGetX, 1);
+  RegisterFunction("window_view_mouse_get_y", &F_WindowViewMouseGetY, 1);
+  RegisterFunction("window_view_mouse_set", &F_WindowViewMouseSet, 3);
+  RegisterFunction("window_views_mouse_get_x", &F_WindowViewsMouseGetX, 0);
+  RegisterFunction("window_views_mouse_get_y", &F_WindowViewsMouseGetY, 0);
+  RegisterFunction("window_views_mouse_set", &F_WindowViewsMouseSet, 2);
+  RegisterFunction("set_synchronization", &F_SetSynchronization, 1);
+  RegisterFunction("set_automatic_draw", &F_SetAutomaticDraw, 1);
+  RegisterFunction("screen_redraw", &F_ScreenRedraw, 0);
+  RegisterFunction("screen_refresh", &F_ScreenRefresh, 0);
+  RegisterFunction("screen_wait_vsync", &F_ScreenWaitVsync, 0);
+  RegisterFunction("screen_save", &F_ScreenSave, 1);
+  RegisterFunction("screen_save_part", &F_ScreenSavePart, 5);
+  RegisterFunction("draw_getpixel", &F_DrawGetpixel, 2);
+  RegisterFunction("sprite_get_texture", &F_SpriteGetTexture, 2);
+  RegisterFunction("background_get_texture", &F_BackgroundGetTexture, 1);
+  RegisterFunction("texture_exists", &F_TextureExists, 1);
+  RegisterFunction("texture_get_width", &F_TextureGetWidth, 1);
+  RegisterFunction("texture_get_height", &F_TextureGetHeight, 1);
+  RegisterFunction("texture_preload", &F_TexturePreload, 1);
+  RegisterFunction("texture_set_priority", &F_TextureSetPriority, 2);
+  RegisterFunction("texture_set_interpolation", &F_TextureSetInterpolation, 1);
+  RegisterFunction("texture_set_blending", &F_TextureSetBlending, 1);
+  RegisterFunction("texture_set_repeat", &F_TextureSetRepeat, 1);
+}

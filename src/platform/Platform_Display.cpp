@@ -1,0 +1,164 @@
+#include "platform/Platform_Display.h"
+
+#include <SDL.h>
+
+#include "platform/Platform_Window.h"
+
+namespace {
+// The headless window and pointer.
+struct RModel {
+  RWindowRect client{0, 0, 1, 1};
+  bool visible = false;
+  int mouse_x = 0, mouse_y = 0;
+} g_model;
+
+SDL_Window* Window() { return PlatformHeadless() ? nullptr : PlatformMainWindow(); }
+}  // namespace
+
+RDisplayMode PlatformDisplayMode() {
+  RDisplayMode m;
+  SDL_DisplayMode mode;
+  if (PlatformHeadless() || !PlatformVideoReady() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+    return m;
+  m.width = mode.w;
+  m.height = mode.h;
+  m.bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+  if (m.bits == 24 && SDL_BYTESPERPIXEL(mode.format) == 4) m.bits = 32;
+  m.frequency = mode.refresh_rate;
+  return m;
+}
+
+bool PlatformChangeDisplayMode(int width, int height, int frequency, int bits, bool) {
+  const RDisplayMode m = PlatformDisplayMode();
+  return (width <= 0 || width == m.width) && (height <= 0 || height == m.height) &&
+         (frequency <= 0 || frequency == m.frequency) && (bits <= 0 || bits == m.bits);
+}
+
+void PlatformRestoreDisplayMode() {}
+
+RWindowRect PlatformWindowClient() {
+  SDL_Window* w = Window();
+  if (!w) return g_model.client;
+  RWindowRect r;
+  SDL_GetWindowPosition(w, &r.x, &r.y);
+  SDL_GetWindowSize(w, &r.w, &r.h);
+  return r;
+}
+
+void PlatformWindowFrame(int& width, int& height) {
+  width = height = 0;
+  SDL_Window* w = Window();
+  if (!w) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0) {
+    width = left + right;
+    height = top + bottom;
+  }
+}
+
+void PlatformWindowSetClient(const RWindowRect& r) {
+  SDL_Window* w = Window();
+  if (!w) {
+    g_model.client = r;
+    return;
+  }
+  SDL_SetWindowSize(w, r.w > 0 ? r.w : 1, r.h > 0 ? r.h : 1);
+  SDL_SetWindowPosition(w, r.x, r.y);
+}
+
+void PlatformWindowSetStyle(bool fullscreen, bool border, bool sizeable) {
+  SDL_Window* w = Window();
+  if (!w) {
+    if (fullscreen) {
+      const RDisplayMode m = PlatformDisplayMode();
+      g_model.client = {0, 0, m.width, m.height};
+    }
+    return;
+  }
+  SDL_SetWindowFullscreen(w, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!fullscreen) {
+    SDL_SetWindowBordered(w, border ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(w, sizeable ? SDL_TRUE : SDL_FALSE);
+  }
+}
+
+void PlatformWindowSetStayOnTop(bool on) {
+  if (SDL_Window* w = Window()) SDL_SetWindowAlwaysOnTop(w, on ? SDL_TRUE : SDL_FALSE);
+}
+
+void PlatformWindowSetCaption(const std::string& caption) {
+  if (SDL_Window* w = Window()) SDL_SetWindowTitle(w, caption.c_str());
+}
+
+void PlatformWindowSetVisible(bool visible) {
+  g_model.visible = visible;
+  PlatformShowMainWindow(visible);
+}
+
+bool PlatformWindowVisible() {
+  SDL_Window* w = Window();
+  if (!w) return g_model.visible;
+  return (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) != 0;
+}
+
+void PlatformWindowSetCursor(int shape) {
+  if (!Window()) return;
+  if (shape == -1) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  SDL_ShowCursor(SDL_ENABLE);
+  SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+  switch (shape) {
+    case -3: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+    case -4: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+    case -6: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
+    case -7: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+    case -8: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+    case -9: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+    case -11: id = SDL_SYSTEM_CURSOR_WAIT; break;
+    case -21: id = SDL_SYSTEM_CURSOR_HAND; break;
+    case -18: id = SDL_SYSTEM_CURSOR_NO; break;
+    case -22: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+    default: break;
+  }
+  static SDL_Cursor* cursors[SDL_NUM_SYSTEM_CURSORS] = {};
+  if (!cursors[id]) cursors[id] = SDL_CreateSystemCursor(id);
+  if (cursors[id]) SDL_SetCursor(cursors[id]);
+}
+
+void PlatformMouseScreen(int& x, int& y) {
+  if (!Window()) {
+    x = g_model.mouse_x;
+    y = g_model.mouse_y;
+    return;
+  }
+  SDL_GetGlobalMouseState(&x, &y);
+}
+
+void PlatformMouseSetScreen(int x, int y) {
+  if (!Window()) {
+    g_model.mouse_x = x;
+    g_model.mouse_y = y;
+    return;
+  }
+  SDL_WarpMouseGlobal(x, y);
+}
+
+void PlatformNoteMouseClient(int x, int y) {
+  const RWindowRect c = PlatformWindowClient();
+  g_model.mouse_x = c.x + x;
+  g_model.mouse_y = c.y + y;
+}
+
+void PlatformWaitVerticalBlank() {
+  // Presenting with a swap interval of 1 waits for the blank; without a
+  // visible window there is none to wait for.
+  if (!Window()) return;
+  const RDisplayMode m = PlatformDisplayMode();
+  const int hz = m.frequency > 0 ? m.frequency : 60;
+  const Uint64 period = SDL_GetPerformanceFrequency() / hz;
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const Uint64 wait = period - now % period;
+  SDL_Delay(static_cast<Uint32>(wait * 1000 / SDL_GetPerformanceFrequency()));
+}
