@@ -69,25 +69,33 @@ CResourceStore<CObject>& ObjectStore() {
 
 namespace {
 
-bool HasOwnEventOfType(int object, int type) {
-  const CObject* obj = ObjectStore().Get(object);
-  if (!obj) return false;
-  for (const auto& [number, event] : obj->events[static_cast<std::size_t>(type)])
+bool HasOwnEventOfType(const CObject& object, int type) {
+  for (const auto& [number, event] : object.events[static_cast<std::size_t>(type)])
     if (event.Exists()) return true;
   return false;
 }
 
 }  // namespace
 
-bool HasEventOfType(int object, int type) {
+bool CObject::HasEventOfType(int type) const {
   if (type < 0 || type >= kEventTypeCount) return false;
-  if (HasOwnEventOfType(object, type)) return true;
-  return ForEachAncestor(object,
-                         [type](int ancestor) { return HasOwnEventOfType(ancestor, type); });
+  if (HasOwnEventOfType(*this, type)) return true;
+  return WalkParentChain(parent_index,
+                         [type](int i) { return HasOwnEventOfType(*GetObject(i), type); });
+}
+
+bool CObject::IsAncestor(int index) const {
+  return WalkParentChain(parent_index, [index](int i) { return i == index; });
+}
+
+bool HasEventOfType(int object, int type) {
+  const CObject* obj = GetObject(object);
+  return obj && obj->HasEventOfType(type);
 }
 
 bool IsAncestor(int object, int ancestor) {
-  return ForEachAncestor(object, [ancestor](int index) { return index == ancestor; });
+  const CObject* obj = GetObject(object);
+  return obj && obj->IsAncestor(ancestor);
 }
 
 int AddEmptyObject() { return ObjectStore().Append(std::make_unique<CObject>()); }

@@ -43,6 +43,11 @@ class CObject {
   // The event when it holds at least one action, else null.
   CEvent* EventIfAny(int type, int number);
   const CEvent* EventIfAny(int type, int number) const;
+  // Whether an event of the type (0..10) exists in this object or, failing
+  // that, in one of its ancestors.
+  bool HasEventOfType(int type) const;
+  // Whether `index` is the parent of this object or an ancestor of the parent.
+  bool IsAncestor(int index) const;
 };
 
 // The object store. Resources made at run time are named "__newobject" + index.
@@ -50,30 +55,34 @@ CResourceStore<CObject>& ObjectStore();
 inline CObject* GetObject(int index) { return ObjectStore().Get(index); }
 inline bool ObjectExists(int index) { return ObjectStore().Exists(index); }
 
-// Calls visit(index) for each ancestor of the object: its parent, the
-// parent's parent and so on, while the parent index names an existing
-// object. Stored parents may form a loop (an object may even be its own
-// parent, and so its own ancestor); the walk ends before it would visit an
-// ancestor a second time. Stops early when visit returns true, and returns
+// Calls visit(index) for each object of the parent chain that starts at
+// `first_parent`: that object, its parent and so on, while the index names an
+// existing object. Stored parents may form a loop (an object may even be its
+// own parent, and so its own ancestor); the walk ends before it would visit
+// an object a second time. Stops early when visit returns true, and returns
 // whether it did.
 template <class Visit>
-bool ForEachAncestor(int object, Visit visit) {
+bool WalkParentChain(int first_parent, Visit visit) {
   const CResourceStore<CObject>& store = ObjectStore();
-  int current = object;
-  for (int visited = 0;; ++visited) {
-    const CObject* obj = store.Get(current);
-    if (!obj) return false;
-    const int parent = obj->parent_index;
-    if (!store.Exists(parent)) return false;
-    // Chains are short: look back along the ancestors already visited.
-    int seen = store.Get(object)->parent_index;
+  int current = first_parent;
+  for (int visited = 0; store.Exists(current); ++visited) {
+    // Chains are short: look back along the objects already visited.
+    int seen = first_parent;
     for (int i = 0; i < visited; ++i) {
-      if (seen == parent) return false;
+      if (seen == current) return false;
       seen = store.Get(seen)->parent_index;
     }
-    if (visit(parent)) return true;
-    current = parent;
+    if (visit(current)) return true;
+    current = store.Get(current)->parent_index;
   }
+  return false;
+}
+
+// The same walk over the ancestors of an object (from its parent on).
+template <class Visit>
+bool ForEachAncestor(int object, Visit visit) {
+  const CObject* obj = ObjectStore().Get(object);
+  return obj && WalkParentChain(obj->parent_index, visit);
 }
 
 // Whether any event of the type exists in the object or, failing that, in
