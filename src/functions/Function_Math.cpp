@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "code/Code_Abort.h"
 #include "code/Code_Error.h"
 #include "code/Code_Format.h"
 #include "code/Code_Function.h"
@@ -34,6 +35,14 @@ void Guarded(RValue& result, double value, const char* message) {
     ReportActionError(message, false);
     value = 0;
   }
+  result.SetReal(value);
+}
+
+// An unguarded computation: a floating-point fault is not caught here; like
+// every such fault in game code it abandons the rest of the step.
+void Unguarded(RValue& result, double value) {
+  if (!std::isfinite(value)) [[unlikely]]
+    throw StepAbort("a math function produced a value that is not a finite number");
   result.SetReal(value);
 }
 
@@ -81,7 +90,9 @@ void F_Sqrt(CInstance*, CInstance*, int, RValue& r, RValue* a) {
   double x = a[0].real;
   Guarded(r, x < 0 ? NAN : std::sqrt(x), "Cannot apply sqrt to negative number.");
 }
-void F_Sqr(CInstance*, CInstance*, int, RValue& r, RValue* a) { r.SetReal(a[0].real * a[0].real); }
+void F_Sqr(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+  Unguarded(r, a[0].real * a[0].real);
+}
 void F_Exp(CInstance*, CInstance*, int, RValue& r, RValue* a) {
   Guarded(r, std::exp(a[0].real), "Error in function exp().");
 }
@@ -96,7 +107,7 @@ void F_Log10(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 }
 void F_Sin(CInstance*, CInstance*, int, RValue& r, RValue* a) { r.SetReal(std::sin(a[0].real)); }
 void F_Cos(CInstance*, CInstance*, int, RValue& r, RValue* a) { r.SetReal(std::cos(a[0].real)); }
-void F_Tan(CInstance*, CInstance*, int, RValue& r, RValue* a) { r.SetReal(std::tan(a[0].real)); }
+void F_Tan(CInstance*, CInstance*, int, RValue& r, RValue* a) { Unguarded(r, std::tan(a[0].real)); }
 void F_Arcsin(CInstance*, CInstance*, int, RValue& r, RValue* a) {
   Guarded(r, std::asin(a[0].real), "Error in function arcsin().");
 }
@@ -113,7 +124,7 @@ void F_DegToRad(CInstance*, CInstance*, int, RValue& r, RValue* a) {
   r.SetReal(a[0].real * kPi / 180.0);
 }
 void F_RadToDeg(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  r.SetReal(a[0].real * 180.0 / kPi);
+  Unguarded(r, a[0].real * 180.0 / kPi);
 }
 void F_Power(CInstance*, CInstance*, int, RValue& r, RValue* a) {
   Guarded(r, std::pow(a[0].real, a[1].real), "Error in function power().");
@@ -150,7 +161,7 @@ void F_Mean(CInstance*, CInstance*, int argc, RValue& r, RValue* a) {
   if (argc <= 0) return;
   double sum = 0;
   for (int i = 0; i < argc; ++i) sum += a[i].real;
-  r.SetReal(sum / argc);
+  Unguarded(r, sum / argc);
 }
 
 // The first argument with fewer than half of all arguments below it and at
@@ -406,7 +417,7 @@ void F_StringCount(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 
 void F_PointDistance(CInstance*, CInstance*, int, RValue& r, RValue* a) {
   double dx = a[2].real - a[0].real, dy = a[3].real - a[1].real;
-  r.SetReal(std::sqrt(dx * dx + dy * dy));
+  Unguarded(r, std::sqrt(dx * dx + dy * dy));
 }
 
 // Counter-clockwise on the screen (y points down), in [0, 360).

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "code/Code_Abort.h"
 #include "code/Code_Function.h"
 #include "code/Code_Random.h"
 
@@ -228,6 +229,13 @@ TEST(MathFunctions, GuardedFaultsReportAndGiveZero) {
   Call("sqrt", {R(4)});
   Call("real", {S(" 7 ")});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(MathFunctions, UnguardedOverflowAbandonsTheStep) {
+  EXPECT_THROW(Call("sqr", {R(1e200)}), StepAbort);
+  EXPECT_THROW(Call("mean", {R(1.5e308), R(1.5e308)}), StepAbort);
+  EXPECT_THROW(Call("point_distance", {R(0), R(0), R(1e200), R(1e200)}), StepAbort);
+  EXPECT_EQ(Call("sqr", {R(1e100)}).real, 1e200);
 }
 
 TEST(RandomNumbers, DrawsFollowTheSeedSequence) {
