@@ -10,6 +10,7 @@
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Room.h"
+#include "pack/Pack_Script.h"
 #include "pack/Pack_TimeLine.h"
 #include "support/Encore_Process.h"
 
@@ -70,6 +71,29 @@ TEST(ObjectEvents, ActionListsMixCodeVariablesAndBuiltins) {
   EXPECT_EQ(Lines(run.out),
             (std::vector<std::string>{"create", "SAY 1", "created", "step 6", "block", "block",
                                       "step 7", "block", "block"}))
+      << run.err;
+}
+
+TEST(ObjectEvents, FunctionActionsCallScriptsAndBuiltins) {
+  GameWriter game;
+  AddScript(game, "scr_twice", "return argument0 * 2;");
+  AddScript(game, "scr_say",
+            "show_debug_message('say ' + argument0 + ' ' + string(argument1)); return 1;");
+  PackObject obj;
+  // A script called by a function action sees its arguments in argument0..;
+  // one called from code returns its value; a script question decides.
+  obj.events.push_back(
+      {0,
+       0,
+       {PackCodeAction("n = 4;"), PackFunctionAction("scr_say", {"hello", "n + 1"}, {2, 0}),
+        Say("string(scr_twice(21))"), PackQuestionAction("scr_say", {"'q'", "0"}),
+        Say("'answered'"), PackControlAction(3), Say("'never'")}});
+  AddObject(game, "obj_a", obj);
+  AddRoomWith(game, {0});
+
+  REncoreRun run = Play(game, 1);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"say hello 5", "42", "say q 0", "answered"}))
       << run.err;
 }
 
