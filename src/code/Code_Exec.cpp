@@ -32,7 +32,13 @@ struct ExecBuffers {
   std::vector<std::unique_ptr<RValue[]>> arguments;
   int execute_depth = 0;
   int call_depth = 0;
+  // Where the outermost running execution started on the stack.
+  const char* stack_base = nullptr;
 };
+
+// Stack that nested executions may use below the outermost one: well within
+// the main thread's stack, whatever the frame sizes of the build.
+constexpr std::ptrdiff_t kStackBudget = 4 << 20;
 
 ExecBuffers& Buffers() {
   static ExecBuffers buffers;
@@ -603,7 +609,12 @@ bool Execute(CInstance* self, CInstance* other, const CCode* code, RValue& resul
     return false;
   }
   ExecBuffers& buffers = Buffers();
-  if (buffers.execute_depth >= kMaxExecuteDepth) throw StepAbort("code nested too deeply");
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  if (buffers.execute_depth == 0) {
+    buffers.stack_base = here;
+  } else if (buffers.execute_depth >= kMaxExecuteDepth || buffers.stack_base - here > kStackBudget) {
+    throw StepAbort("code nested too deeply");
+  }
   DepthGuard guard(buffers.execute_depth);
   RExecContext ctx{self, other, nullptr, code, buffers.execute_depth - 1};
   // The locals live for this execution only; their list is kept for reuse.

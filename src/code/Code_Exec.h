@@ -28,7 +28,8 @@ inline RValue g_arguments[kMaxFunctionArguments];
 inline bool g_argument_relative = false;
 
 // Deepest nesting of executions (script calls within script calls, code run
-// from code); beyond it the step is abandoned with StepAbort.
+// from code); beyond it, or when nested executions have used 4 MB of stack,
+// the step is abandoned with StepAbort.
 inline constexpr int kMaxExecuteDepth = 1000;
 
 // Clears the error state, then runs a program or evaluates an expression into

@@ -41,7 +41,24 @@ void F_TestAgain(CInstance* self, CInstance* other, int, RValue& result, RValue*
   if (!Execute(self, other, g_again, result)) g_log += "failed ";
 }
 
+// test_nest(n): like a script call, sets the caller's argument slots aside,
+// then evaluates g_nest with argument0 = n.
+const CCode* g_nest = nullptr;
+void F_TestNest(CInstance* self, CInstance* other, int, RValue& result, RValue* args) {
+  RValue saved[kMaxFunctionArguments];
+  for (int i = 0; i < kMaxFunctionArguments; ++i) saved[i] = g_arguments[i];
+  g_arguments[0] = args[0];
+  Evaluate(self, other, g_nest, result);
+  for (int i = 0; i < kMaxFunctionArguments; ++i) g_arguments[i] = saved[i];
+}
+
+void F_TestArgument(CInstance*, CInstance*, int, RValue& result, RValue*) {
+  result = g_arguments[0];
+}
+
 ENCORE_REGISTER_FAMILY(InterpreterTest) {
+  RegisterFunction("test_nest", &F_TestNest, 1);
+  RegisterFunction("test_argument", &F_TestArgument, 0);
   RegisterFunction("test_out", &F_TestOut, -1);
   RegisterFunction("test_nothing", &F_TestNothing, 0);
   RegisterFunction("test_again", &F_TestAgain, 0);
@@ -365,6 +382,22 @@ TEST_F(Interpreter, RunawayNestingAbandonsTheStep) {
   // Every level was unwound: the next run starts from the top again.
   EXPECT_EQ(Run("test_out(1)"), "1 ");
   g_again = nullptr;
+
+  // Nesting through calls inside expressions, as recursive scripts do: an
+  // ordinary depth runs, a runaway one abandons the step before the stack
+  // runs out.
+  const RValue saved = g_arguments[0];
+  CCode nest("var n; n = test_argument(); if (n <= 0) return 0; return 1 + (2 * (0 + test_nest(n - 1))) / 2",
+             false);
+  ASSERT_TRUE(nest.Compile());
+  g_nest = &nest;
+  g_arguments[0] = RValue::Real(200);
+  ASSERT_TRUE(Execute(self_, other_, &nest, r)) << CompileErrorMessage();
+  EXPECT_EQ(r.real, 200);
+  g_arguments[0] = RValue::Real(1e9);
+  EXPECT_THROW(Execute(self_, other_, &nest, r), StepAbort);
+  g_nest = nullptr;
+  g_arguments[0] = saved;
 }
 
 }  // namespace
