@@ -282,11 +282,19 @@ int Assign(RExecContext& ctx, const RToken& node, RValue& result) {
     }
     const int op = CompoundOperator(node.id);
     const double left = slot->real, right = result.real;
-    if (slot != &current) current = *slot;
-    if (const char* message = ApplyBinary(op, current, result))
-      return Fail(ctx, expression.position, message);
-    if (IsArithmetic(op)) CheckFinite(current, left, right);
-    result = std::move(current);
+    const char* message;
+    if (slot->kind == VALUE_REAL && result.kind == VALUE_REAL) {
+      RValue value;
+      value.real = left;
+      message = ApplyBinary(op, value, result);
+      if (!message) result.real = value.real;
+    } else {
+      if (slot != &current) current = *slot;
+      message = ApplyBinary(op, current, result);
+      if (!message) result = std::move(current);
+    }
+    if (message) return Fail(ctx, expression.position, message);
+    if (IsArithmetic(op)) CheckFinite(result, left, right);
   }
   if (!Store(ctx, target, variable.id, index, result))
     return Fail(ctx, node.position, "Cannot assign to the variable");
