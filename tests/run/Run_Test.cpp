@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "Run_Fixture.h"
+#include "code/Code_Error.h"
 #include "code/Variable_Class.h"
 
 namespace {
@@ -345,6 +346,16 @@ TEST_F(RunFixture, RoomRequestsAndTheRoomOrder) {
   EXPECT_EQ(g_run.pending_room, kRequestEnd);
   Call("game_restart", nullptr);
   EXPECT_EQ(g_run.pending_room, kRequestRestart);
+
+  // From a room outside the order there is no next room: the request names
+  // room -1, which does not exist, and stops the game.
+  g_run.room = 3;
+  testing::internal::CaptureStderr();
+  Call("room_goto_next", nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Unexisting room number: -1"), std::string::npos) << err;
+  EXPECT_EQ(g_run.pending_room, kRequestStop);
+  ResetErrorState();
 }
 
 }  // namespace
