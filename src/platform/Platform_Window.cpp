@@ -113,6 +113,10 @@ bool PlatformInitVideo(bool headless) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+  // Keep the OpenGL library loaded for the whole run, so that windows made
+  // and destroyed (the loading window, the game window) do not load and
+  // unload the driver each time. A system without it still gets windows.
+  (void)SDL_GL_LoadLibrary(nullptr);
   g_video_ready = true;
   return true;
 }
