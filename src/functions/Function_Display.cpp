@@ -12,7 +12,6 @@
 #include "platform/Platform_Display.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Main.h"
-#include "runner/Runner_Options.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ void Bool(RValue& r, bool b) { r.SetReal(b ? 1 : 0); }
 
 // In secure mode only names in the current folder may be written.
 bool SecureWriteAllowed(const std::string& name) {
-  if (!g_options.secure || name.find_first_of("\\/") == std::string::npos) return true;
+  if (!SecureMode() || name.find_first_of("\\/") == std::string::npos) return true;
   ReportActionError("In secure mode you cannot write file " + name, false);
   return false;
 }

@@ -15,7 +15,6 @@
 #include "platform/Platform_Image.h"
 #include "platform/Platform_Render.h"
 #include "platform/Platform_System.h"
-#include "runner/Runner_Options.h"
 #include "support/Encore_Process.h"
 
 namespace {
@@ -203,7 +202,7 @@ class DisplayDevice : public ::testing::Test {
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);
-    g_options.secure = false;
+    SetSecureMode(false);
   }
   std::string dir_;
 };
@@ -240,7 +239,7 @@ TEST_F(DisplayDevice, ScreenSaveWritesBitmapFiles) {
   EXPECT_EQ(bmp.At(100, 0) & 0xFFFFFF, 0x0000FFu);
 
   // Secure mode: only names in the current folder may be written.
-  g_options.secure = true;
+  SetSecureMode(true);
   const std::string refused = dir_ + "/secure.bmp";
   testing::internal::CaptureStderr();
   Call("screen_save", {RValue::String(refused)});
