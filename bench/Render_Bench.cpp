@@ -35,6 +35,7 @@ void DeviceQuads(benchmark::State& state, bool alternate) {
     return;
   }
   Camera(d);
+  d.SetSampler({false, false});  // point filtering, as the raw loop
   const auto px = Checker();
   RTextureHandle tex[2];
   for (auto& t : tex) {
@@ -139,7 +140,7 @@ void BM_RawOpenGLQuads(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DeviceQuads)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeviceQuadsTwoTextures)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawOpenGLQuads)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceQuads)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeviceQuadsTwoTextures)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawOpenGLQuads)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -163,7 +163,6 @@ struct CRenderDevice::Impl {
   bool video_started_here = false;
   GLuint program = 0, vao = 0, vbo = 0, sampler = 0;
   GLuint back_fbo = 0, back_color = 0, back_depth = 0;
-  std::size_t vbo_capacity = 0;
   std::unordered_map<RTextureHandle, TextureInfo> textures;
   RTextureHandle bound = 0;
   BatchKind kind = BatchKind::None;
@@ -736,18 +735,14 @@ void CRenderDevice::Flush() {
   if (d.batch.empty()) return;
   const std::size_t bytes = d.batch.size() * sizeof(RVertex);
   glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
-  if (bytes > d.vbo_capacity) {
-    d.vbo_capacity = std::max(bytes, std::size_t(1) << 16);
-    glBufferData(GL_ARRAY_BUFFER, d.vbo_capacity, nullptr, GL_STREAM_DRAW);
-  } else {
-    // Orphan the old storage so the driver need not wait for earlier draws.
-    glBufferData(GL_ARRAY_BUFFER, d.vbo_capacity, nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, d.batch.data());
+  // Fresh storage for every batch: the software rasteriser would otherwise
+  // wait for the draws still reading the old contents.
+  glBufferData(GL_ARRAY_BUFFER, bytes, d.batch.data(), GL_STREAM_DRAW);
+  const GLint first = 0;
   const GLenum mode = d.kind == BatchKind::Points  ? GL_POINTS
                       : d.kind == BatchKind::Lines ? GL_LINES
                                                    : GL_TRIANGLES;
-  glDrawArrays(mode, 0, static_cast<GLsizei>(d.batch.size()));
+  glDrawArrays(mode, first, static_cast<GLsizei>(d.batch.size()));
   ++stats_.batches;
   stats_.vertices += d.batch.size();
   d.batch.clear();
