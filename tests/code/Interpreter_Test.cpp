@@ -15,6 +15,7 @@
 #include "code/Code_Function.h"
 #include "code/Instance_Seam.h"
 #include "code/Variable_Class.h"
+#include "data/Resource_Store.h"
 
 namespace {
 
@@ -398,6 +399,51 @@ TEST_F(Interpreter, RunawayNestingAbandonsTheStep) {
   EXPECT_THROW(Execute(self_, other_, &nest, r), StepAbort);
   g_nest = nullptr;
   g_arguments[0] = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts of a game made in the test: each is compiled after all are named,
+// so scripts can call each other and themselves.
+class ScriptCalls : public Interpreter {
+ protected:
+  void AddScript(int index, const char* name, const char* text) {
+    auto script = std::make_unique<CScript>();
+    script->code = std::make_unique<CCode>(text, false);
+    pending_.push_back(Scripts().Set(index, name, std::move(script)));
+  }
+  void CompileAll() {
+    for (CScript* s : pending_) ASSERT_TRUE(s->code->Compile()) << CompileErrorMessage();
+  }
+  void TearDown() override {
+    Scripts().Clear();
+    Interpreter::TearDown();
+  }
+  std::vector<CScript*> pending_;
+};
+
+TEST_F(ScriptCalls, RecursionArgumentsResultsAndNestedMessages) {
+  AddScript(0, "scr_fib", "if argument0 < 2 return argument0; return scr_fib(argument0 - 1) + scr_fib(argument0 - 2)");
+  AddScript(1, "scr_args", "test_out(argument0, argument1, argument2, argument3)");
+  AddScript(2, "scr_silent", "if 0 x = 1");
+  AddScript(3, "scr_outer", "x = scr_inner()");
+  AddScript(4, "scr_inner", "var a; a = 'a'; return 1 +\r\n a");
+  CompileAll();
+  EXPECT_EQ(Run("test_out(scr_fib(15))"), "610 ");
+  // Missing arguments are real 0; the caller's slots come back.
+  g_arguments[1] = RValue::String("mine");
+  EXPECT_EQ(Run("scr_args(1, 'b', 3); test_out(test_argument())"), "1 b 3 0 0 ");
+  EXPECT_EQ(g_arguments[1].str.view(), "mine");
+  g_arguments[1] = RValue();
+  // A script that produces nothing gives real 0.
+  EXPECT_EQ(Run("x = 'text'; x = scr_silent(); test_out(x + 1)"), "1 ");
+  // Nested script faults stack their names, innermost last.
+  EXPECT_EQ(Run("scr_outer()"),
+            "In script scr_outer:\rIn script scr_inner:\r" +
+                FormatCompileError("var a; a = 'a'; return 1 +\r\n a", false, 30,
+                                   "Wrong type of arguments to +."));
 }
 
 }  // namespace
