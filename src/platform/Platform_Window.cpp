@@ -4,6 +4,7 @@
 #include <SDL_shape.h>
 
 #include <cstring>
+#include <deque>
 
 #include "platform/Platform_System.h"
 
@@ -14,6 +15,8 @@ bool g_headless = false;
 SDL_Window* g_main_window = nullptr;
 PlatformEventHandler g_event_handler = nullptr;
 std::int64_t g_clock_origin = 0;
+std::deque<RPlatformEvent> g_queued;  // generated messages awaiting delivery
+bool g_key_down[256] = {};            // key states as the key messages told them
 
 struct KeyMapping {
   SDL_Keycode sdl;
@@ -48,7 +51,40 @@ int MouseButton(Uint8 sdl_button) {
 }
 
 void Deliver(const RPlatformEvent& event) {
+  if ((event.kind == PlatformEventKind::KeyDown || event.kind == PlatformEventKind::KeyUp) &&
+      event.key >= 0 && event.key < 256)
+    g_key_down[event.key] = event.kind == PlatformEventKind::KeyDown;
   if (g_event_handler) g_event_handler(event);
+}
+
+// The character a key types by itself when the text input does not report
+// it: the control characters of backspace, tab, enter and escape.
+int ControlCharacter(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_ESCAPE: return 27;
+    default: return 0;
+  }
+}
+
+// Typed text arrives as UTF-8; the game sees 8-bit characters, so code points
+// beyond 255 become '?'.
+void DeliverText(const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    unsigned code = *p;
+    int extra = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
+    code = extra ? code & (0x3F >> extra) : code;
+    ++p;
+    for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) code = (code << 6) | (*p & 0x3F);
+    RPlatformEvent out;
+    out.kind = PlatformEventKind::Char;
+    out.key = code < 256 ? static_cast<int>(code) : '?';
+    Deliver(out);
+  }
 }
 
 void Translate(const SDL_Event& e) {
@@ -59,6 +95,17 @@ void Translate(const SDL_Event& e) {
       out.kind = e.type == SDL_KEYDOWN ? PlatformEventKind::KeyDown : PlatformEventKind::KeyUp;
       out.key = PlatformVirtualKey(e.key.keysym.sym);
       if (out.key) Deliver(out);
+      if (e.type == SDL_KEYDOWN) {
+        if (const int c = ControlCharacter(e.key.keysym.sym)) {
+          RPlatformEvent typed;
+          typed.kind = PlatformEventKind::Char;
+          typed.key = c;
+          Deliver(typed);
+        }
+      }
+      break;
+    case SDL_TEXTINPUT:
+      DeliverText(e.text.text);
       break;
     case SDL_MOUSEMOTION:
       out.kind = PlatformEventKind::MouseMove;
@@ -165,12 +212,22 @@ void PlatformShowMainWindow(bool visible) {
 void PlatformSetEventHandler(PlatformEventHandler handler) { g_event_handler = handler; }
 
 void PlatformProcessMessages() {
-  if (!g_video_ready) return;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) Translate(e);
+  if (g_video_ready) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Translate(e);
+  }
+  while (!g_queued.empty()) {
+    const RPlatformEvent event = g_queued.front();
+    g_queued.pop_front();
+    Deliver(event);
+  }
 }
 
 void PlatformPostEvent(const RPlatformEvent& event) { Deliver(event); }
+
+void PlatformQueueEvent(const RPlatformEvent& event) { g_queued.push_back(event); }
+
+bool PlatformKeyIsDown(int vk) { return vk >= 0 && vk < 256 && g_key_down[vk]; }
 
 int PlatformVirtualKey(std::int32_t sdl) {
   if (sdl >= 'a' && sdl <= 'z') return sdl - 'a' + 'A';

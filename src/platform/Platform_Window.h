@@ -30,6 +30,7 @@ void PlatformShowMainWindow(bool visible);
 enum class PlatformEventKind {
   KeyDown,     // key: virtual-key number
   KeyUp,       // key: virtual-key number
+  Char,        // key: the character typed (one byte; 8 backspace, 13 enter, 27 escape)
   MouseMove,   // x, y: client-area pixels
   MouseDown,   // button: 1 left, 2 right, 3 middle
   MouseUp,     // button
@@ -54,6 +55,12 @@ void PlatformSetEventHandler(PlatformEventHandler handler);
 void PlatformProcessMessages();
 // Sends a message to the receiver as if the window had received it.
 void PlatformPostEvent(const RPlatformEvent& event);
+// Queues a message that the next processing of window messages delivers, as
+// a key the system itself generated would arrive.
+void PlatformQueueEvent(const RPlatformEvent& event);
+// Whether the virtual key is down as far as the delivered key messages tell
+// (0..255; false outside).
+bool PlatformKeyIsDown(int vk);
 
 // The virtual-key number of an SDL key code; 0 for keys games cannot see.
 int PlatformVirtualKey(std::int32_t sdl_keycode);

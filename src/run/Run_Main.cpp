@@ -52,6 +52,7 @@ RunStepHooks g_step_hooks = {
     [] {},
     [] {},
     [](const std::string&) {},
+    [] {},
 };
 
 namespace {
@@ -272,6 +273,7 @@ void RunLoop() {
 }
 
 void DoStep() {
+  g_step_hooks.begin_step();
   if (g_step_hooks.skip_step()) return;
   HandleSpecialKeys();
   CRoom* current = g_current_room;

@@ -93,6 +93,8 @@ struct RunStepHooks {
   void (*restore_cursor)();
   // Loads a saved game (the pending load).
   void (*load_game)(const std::string& file);
+  // The very start of every step, before anything else (scripted input).
+  void (*begin_step)();
 };
 extern RunStepHooks g_step_hooks;
 
