@@ -7,6 +7,7 @@
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Room.h"
+#include "pack/Pack_Sprite.h"
 #include "support/Encore_Process.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // Runs the game with the scripted input for `steps` steps. global.step counts
 // steps from 1 (set in the begin step event).
-REncoreRun Play(GameWriter& game, PackObject object, PackRoom room, const std::string& input,
+REncoreRun Play(GameWriter& game, PackObject object, const PackRoom& room, const std::string& input,
                 int steps) {
   object.events.insert(object.events.begin(),
                        PackObjectEvent{3, 1, {PackCodeAction("global.step += 1;")}});
@@ -68,6 +69,36 @@ TEST(InputGames, CloseButtonEndsTheGameAsEscape) {
   const REncoreRun run = Play(game, object, room, "2 close\n", 10);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Lines(run.out), std::vector<std::string>({"step 1", "game end 1"}));
+}
+
+// A 20 x 20 precise sprite whose left half is transparent, at (100, 100):
+// a click on its transparent pixels is not a click on the instance.
+TEST(InputGames, ClickOnAnInstanceCountsOnlyOnItsSolidPixels) {
+  GameWriter game;
+  CSprite sprite;
+  sprite.width = sprite.height = 20;
+  sprite.bbox_mode = 2;
+  sprite.bbox_left = sprite.bbox_top = 0;
+  sprite.bbox_right = sprite.bbox_bottom = 19;
+  sprite.precise = sprite.transparent = true;
+  CBitmap32 image(20, 20, 0);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 10; x < 20; ++x) image.At(x, y) = 0xFF0000FFu;
+  sprite.images.push_back(image);
+  PackSprite(game, "spr", sprite);
+  PackObject object;
+  object.sprite_index = 0;
+  object.events = {Logs(6, 4, "left press"), Logs(6, 53, "global left press")};
+  PackRoom room;
+  room.instances = {{100, 100, 0, 100001, ""}};
+  const REncoreRun run = Play(game, object, room,
+                              "1 mousemove 105 110\n1 mousedown 1\n2 mouseup 1\n"
+                              "3 mousemove 115 110\n3 mousedown 1\n4 mouseup 1\n"
+                              "5 mousemove 130 110\n5 mousedown 1\n",
+                              6);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out), std::vector<std::string>({"global left press 1", "left press 3",
+                                                      "global left press 3", "global left press 5"}));
 }
 
 }  // namespace
