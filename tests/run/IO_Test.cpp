@@ -300,4 +300,34 @@ TEST_F(InputTest, OutsideAndBoundaryOfRoomAndViews) {
   }
 }
 
+// A shapeless instance moving right by 5 a step from x = 595 in a room 640
+// wide with a view 600 wide: the events fire in every step the condition
+// holds, the view's only while views are enabled.
+TEST_F(InputTest, OutsideEventsFireEveryStepTheConditionHolds) {
+  for (bool views : {false, true}) {
+    SCOPED_TRACE(views ? "with views" : "without views");
+    log.clear();
+    fake.AddObject(0);
+    CRoom& room = OneRoom({{595, 10}});
+    room.views_enabled = views;
+    room.views[0].visible = true;
+    room.views[0].wview = 600;
+    room.active.back()->SetHspeed(5);
+    g_options.max_steps = 11;
+    StepLog(ev_other, ev_outside, "outside");
+    StepLog(ev_other, ev_boundary, "boundary");
+    StepLog(ev_other, 40, "outside view");
+    StepLog(ev_other, 50, "boundary view");
+    EXPECT_TRUE(StartOrResume());
+    Log want;
+    for (int step = 1; step <= 11; ++step) {
+      const int x = 595 + 5 * step;
+      const std::string at = " " + std::to_string(step) + " 100001";
+      if (x > 640) want.insert(want.end(), {"outside" + at, "boundary" + at});
+      if (views && x > 600) want.insert(want.end(), {"outside view" + at, "boundary view" + at});
+    }
+    EXPECT_EQ(log, want);
+  }
+}
+
 }  // namespace
