@@ -1,5 +1,8 @@
 #include "code/Code_Function.h"
 
+#include <bit>
+#include <new>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -13,6 +16,19 @@
 namespace {
 
 CResourceStore<CScript> g_scripts(ResourceKind::Script);
+
+// Whether an argument slot holds exactly real 0 (positive zero), the value
+// of a slot no call has filled.
+bool IsUnusedSlot(const RValue& v) {
+  return v.kind == VALUE_REAL && std::bit_cast<std::uint64_t>(v.real) == 0 && v.str.empty();
+}
+
+// The number of leading argument slots up to the last one not real 0.
+int ArgumentSlotsInUse() {
+  int n = kMaxFunctionArguments;
+  while (n > 0 && IsUnusedSlot(g_arguments[n - 1])) --n;
+  return n;
+}
 
 // Script indices that fit below the extension identifiers.
 constexpr int kMaxScriptIndex = kExtensionIdBase - kScriptIdBase - 1;
@@ -158,18 +174,30 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue& result, RV
   if (!script) return false;
   if (argc < 0) argc = 0;
   if (argc > kMaxFunctionArguments) argc = kMaxFunctionArguments;
-  // The caller's argument slots are set aside (sharing their strings) and
-  // come back whatever happens in the script.
-  RValue saved[kMaxFunctionArguments];
-  for (int i = 0; i < kMaxFunctionArguments; ++i) saved[i] = g_arguments[i];
+  // The caller's argument slots are set aside and come back whatever happens
+  // in the script. Only the slots up to the last one in use need moving:
+  // the others hold real 0 already, and are put back to it afterwards.
+  const bool aliased = args >= g_arguments && args < g_arguments + kMaxFunctionArguments;
+  const int used = ArgumentSlotsInUse();
+  // Raw storage: only the slots in use are constructed (and destroyed).
+  alignas(RValue) unsigned char storage[sizeof(RValue) * kMaxFunctionArguments];
+  RValue* saved = reinterpret_cast<RValue*>(storage);
+  for (int i = 0; i < used; ++i)
+    new (&saved[i]) RValue(aliased ? g_arguments[i] : std::move(g_arguments[i]));
   for (int i = 0; i < argc; ++i) g_arguments[i] = args[i];
-  for (int i = argc; i < kMaxFunctionArguments; ++i) g_arguments[i].SetReal(0.0);
+  for (int i = argc; i < used; ++i) g_arguments[i].SetReal(0.0);
   struct Restore {
     RValue* saved;
+    int used;
     ~Restore() {
-      for (int i = 0; i < kMaxFunctionArguments; ++i) g_arguments[i] = std::move(saved[i]);
+      const int now_used = ArgumentSlotsInUse();
+      for (int i = 0; i < used; ++i) {
+        g_arguments[i] = std::move(saved[i]);
+        saved[i].~RValue();
+      }
+      for (int i = used; i < now_used; ++i) g_arguments[i].SetReal(0.0);
     }
-  } restore{saved};
+  } restore{saved, used};
 
   result.SetReal(0.0);
   if (Evaluate(self, other, script->code.get(), result)) return true;
