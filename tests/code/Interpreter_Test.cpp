@@ -433,6 +433,7 @@ TEST_F(ScriptCalls, RecursionArgumentsResultsAndNestedMessages) {
   CompileAll();
   EXPECT_EQ(Run("test_out(scr_fib(15))"), "610 ");
   // Missing arguments are real 0; the caller's slots come back.
+  for (RValue& slot : g_arguments) slot = RValue();
   g_arguments[1] = RValue::String("mine");
   EXPECT_EQ(Run("scr_args(1, 'b', 3); test_out(test_argument())"), "1 b 3 0 0 ");
   EXPECT_EQ(g_arguments[1].str.view(), "mine");

@@ -63,6 +63,7 @@ class Scripts : public ::testing::Test {
     ResetGameConstants();
   }
   void TearDown() override {
+    for (RValue& slot : g_arguments) slot = RValue();
     ::Scripts().Clear();
     g_instances = saved_seam_;
     ResetErrorState();
