@@ -229,6 +229,14 @@ CRenderDevice& RenderDevice() {
 
 CRenderDevice::~CRenderDevice() { Release(); }
 
+// Other parts of the program (the loading window's renderer) may leave
+// another context current, or none; every operation makes ours current first.
+bool CRenderDevice::Live() {
+  if (!ready_) return false;
+  if (SDL_GL_GetCurrentContext() != impl_->context) SDL_GL_MakeCurrent(impl_->window, impl_->context);
+  return true;
+}
+
 bool CRenderDevice::Create(SDL_Window* window, int width, int height) {
   DriverWork driver_work;
   Release();
@@ -435,7 +443,7 @@ void CRenderDevice::SetVSync(bool on) {
 }
 
 void CRenderDevice::SetBlend(const RBlendState& s) {
-  if (!ready_ || s == blend_) return;
+  if (!Live() || s == blend_) return;
   Flush();
   blend_ = s;
   ++stats_.state_changes;
@@ -443,7 +451,7 @@ void CRenderDevice::SetBlend(const RBlendState& s) {
 }
 
 void CRenderDevice::SetSampler(const RSamplerState& s) {
-  if (!ready_ || s == sampler_) return;
+  if (!Live() || s == sampler_) return;
   Flush();
   ++stats_.state_changes;
   Impl& d = *impl_;
@@ -461,7 +469,7 @@ void CRenderDevice::SetSampler(const RSamplerState& s) {
 }
 
 void CRenderDevice::SetRaster(const RRasterState& s) {
-  if (!ready_ || s == raster_) return;
+  if (!Live() || s == raster_) return;
   Flush();
   ++stats_.state_changes;
   Impl& d = *impl_;
@@ -486,7 +494,7 @@ void CRenderDevice::SetRaster(const RRasterState& s) {
 }
 
 void CRenderDevice::SetShade(const RShadeState& s) {
-  if (!ready_ || s == shade_) return;
+  if (!Live() || s == shade_) return;
   Flush();
   ++stats_.state_changes;
   Impl& d = *impl_;
@@ -504,7 +512,7 @@ void CRenderDevice::SetShade(const RShadeState& s) {
 }
 
 void CRenderDevice::SetLight(int index, const RLight& light) {
-  if (!ready_ || index < 0 || index >= 8) return;
+  if (!Live() || index < 0 || index >= 8) return;
   Impl& d = *impl_;
   Flush();
   d.lights[index] = light;
@@ -517,7 +525,7 @@ void CRenderDevice::SetLight(int index, const RLight& light) {
 }
 
 void CRenderDevice::EnableLight(int index, bool on) {
-  if (!ready_ || index < 0 || index >= 8) return;
+  if (!Live() || index < 0 || index >= 8) return;
   Impl& d = *impl_;
   const int mask = on ? (d.light_mask | (1 << index)) : (d.light_mask & ~(1 << index));
   if (mask == d.light_mask) return;
@@ -527,7 +535,7 @@ void CRenderDevice::EnableLight(int index, bool on) {
 }
 
 void CRenderDevice::SetTransform(RTransform which, const RMatrix& m) {
-  if (!ready_) return;
+  if (!Live()) return;
   const int i = static_cast<int>(which);
   if (transforms_[i] == m) return;
   Flush();
@@ -538,7 +546,7 @@ void CRenderDevice::SetTransform(RTransform which, const RMatrix& m) {
 }
 
 void CRenderDevice::SetViewport(int x, int y, int w, int h) {
-  if (!ready_) return;
+  if (!Live()) return;
   if (viewport_.x == x && viewport_.y == y && viewport_.w == w && viewport_.h == h) return;
   Flush();
   viewport_ = {x, y, w, h};
@@ -549,7 +557,7 @@ void CRenderDevice::SetViewport(int x, int y, int w, int h) {
 
 RTextureHandle CRenderDevice::CreateTexture(int width, int height, bool render_target,
                                             int* texture_width, int* texture_height) {
-  if (!ready_ || width <= 0 || height <= 0 || width > max_texture_ || height > max_texture_)
+  if (!Live() || width <= 0 || height <= 0 || width > max_texture_ || height > max_texture_)
     return 0;
   Flush();
   Impl& d = *impl_;
@@ -601,7 +609,7 @@ RTextureHandle CRenderDevice::CreateTexture(int width, int height, bool render_t
 
 bool CRenderDevice::FillTexture(RTextureHandle t, int x, int y, int w, int h,
                                 const std::uint32_t* pixels, int pitch) {
-  if (!ready_) return false;
+  if (!Live()) return false;
   Impl& d = *impl_;
   auto it = d.textures.find(t);
   if (it == d.textures.end() || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > it->second.w ||
@@ -618,7 +626,7 @@ bool CRenderDevice::FillTexture(RTextureHandle t, int x, int y, int w, int h,
 }
 
 void CRenderDevice::FreeTexture(RTextureHandle t) {
-  if (!ready_) return;
+  if (!Live()) return;
   Impl& d = *impl_;
   auto it = d.textures.find(t);
   if (it == d.textures.end()) return;
@@ -632,7 +640,7 @@ void CRenderDevice::FreeTexture(RTextureHandle t) {
 }
 
 void CRenderDevice::BindTexture(RTextureHandle t) {
-  if (!ready_) return;
+  if (!Live()) return;
   Impl& d = *impl_;
   auto it = d.textures.find(t);
   if (it == d.textures.end()) t = 0;
@@ -644,7 +652,7 @@ void CRenderDevice::BindTexture(RTextureHandle t) {
 }
 
 bool CRenderDevice::SetRenderTarget(RTextureHandle t) {
-  if (!ready_) return false;
+  if (!Live()) return false;
   Impl& d = *impl_;
   if (t != 0) {
     auto it = d.textures.find(t);
@@ -659,7 +667,7 @@ bool CRenderDevice::SetRenderTarget(RTextureHandle t) {
 
 void CRenderDevice::Clear(std::uint32_t argb) {
   DriverWork driver_work;
-  if (!ready_) return;
+  if (!Live()) return;
   Flush();
   float c[4];
   ColorOf(argb, c);
@@ -670,7 +678,7 @@ void CRenderDevice::Clear(std::uint32_t argb) {
 
 void CRenderDevice::ClearDepth() {
   DriverWork driver_work;
-  if (!ready_) return;
+  if (!Live()) return;
   Flush();
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -679,7 +687,7 @@ void CRenderDevice::ClearDepth() {
 }
 
 void CRenderDevice::Draw(RPrimitive type, const RVertex* v, int count) {
-  if (!ready_ || !v || count <= 0) return;
+  if (!Live() || !v || count <= 0) return;
   Impl& d = *impl_;
   BatchKind kind;
   switch (type) {
@@ -730,7 +738,7 @@ void CRenderDevice::Draw(RPrimitive type, const RVertex* v, int count) {
 
 void CRenderDevice::Flush() {
   DriverWork driver_work;
-  if (!ready_) return;
+  if (!Live()) return;
   Impl& d = *impl_;
   if (d.batch.empty()) return;
   const std::size_t bytes = d.batch.size() * sizeof(RVertex);
@@ -750,7 +758,7 @@ void CRenderDevice::Flush() {
 
 bool CRenderDevice::ReadPixels(int x, int y, int w, int h, std::uint32_t* out) {
   DriverWork driver_work;
-  if (!ready_ || w <= 0 || h <= 0 || x < 0 || y < 0) return false;
+  if (!Live() || w <= 0 || h <= 0 || x < 0 || y < 0) return false;
   Impl& d = *impl_;
   int tw = back_w_, th = back_h_;
   if (target_) {
@@ -769,7 +777,7 @@ bool CRenderDevice::ReadPixels(int x, int y, int w, int h, std::uint32_t* out) {
 
 bool CRenderDevice::ReadTexture(RTextureHandle t, std::vector<std::uint32_t>& out, int* w, int* h) {
   DriverWork driver_work;
-  if (!ready_) return false;
+  if (!Live()) return false;
   Impl& d = *impl_;
   auto it = d.textures.find(t);
   if (it == d.textures.end()) return false;
@@ -787,7 +795,7 @@ bool CRenderDevice::ReadTexture(RTextureHandle t, std::vector<std::uint32_t>& ou
 bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
                             std::uint32_t border_argb) {
   DriverWork driver_work;
-  if (!ready_) return false;
+  if (!Live()) return false;
   if (own_window_) {
     Flush();
     return true;

@@ -181,6 +181,7 @@ class CRenderDevice {
   ~CRenderDevice();
 
  private:
+  bool Live();
   struct Impl;
   Impl* impl_ = nullptr;
   bool ready_ = false;
