@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "code/Code_Abort.h"
 #include "code/Code_Error.h"
 #include "code/Code_Random.h"
 #include "code/Variable_Class.h"
@@ -143,6 +144,18 @@ void RunCreationCode(const std::string& code, CInstance* self, const char* what)
     ReportError(std::string("COMPILATION ERROR in ") + what + "\r" + error, false);
 }
 
+// Runs one piece of the loop (a step, a room change, game start or end). A
+// fault that escapes game code (StepAbort) or a library failure abandons the
+// rest of that piece silently, and the loop goes on.
+template <typename F>
+void Guarded(F&& piece) {
+  try {
+    piece();
+  } catch (const StepAbort&) {
+  } catch (const std::exception&) {
+  }
+}
+
 // Carries out the pending request; false when the game has ended.
 bool CarryOutPending() {
   if (ErrorStopRequested()) g_run.pending_room = kRequestStop;
@@ -152,12 +165,12 @@ bool CarryOutPending() {
     return false;
   }
   if (request == kRequestLoad) {
-    LoadPending();
+    Guarded([] { LoadPending(); });
   } else if (request == kRequestRestart) {
-    GameEnd();
-    GameStart();
+    Guarded([] { GameEnd(); });
+    Guarded([] { GameStart(); });
   } else if (request != kNoRequest) {
-    GotoRoom(request);
+    Guarded([request] { GotoRoom(request); });
   }
   return true;
 }
@@ -182,12 +195,12 @@ bool StartOrResume() {
   if (!g_run.running) {
     g_run.running = true;
     g_run.steps_run = 0;
-    GameStart();
+    Guarded([] { GameStart(); });
   }
   g_run.running = true;
   g_run.paused = false;
   RunLoop();
-  if (!g_run.running) GameEnd();
+  if (!g_run.running) Guarded([] { GameEnd(); });
   return !ErrorStopRequested();
 }
 
@@ -198,17 +211,14 @@ void Pause() {
 void SingleStep() {
   if (!g_run.running || !g_run.paused) return;
   g_run_clock.process_messages();
-  try {
-    DoStep();
-  } catch (const std::exception&) {
-  }
+  Guarded([] { DoStep(); });
   if (!Pending() && g_run.automatic_draw) g_step_hooks.present_frame();
-  if (!CarryOutPending()) GameEnd();
+  if (!CarryOutPending()) Guarded([] { GameEnd(); });
   g_run_clock.process_messages();
 }
 
 void Stop() {
-  if (g_run.paused) GameEnd();
+  if (g_run.paused) Guarded([] { GameEnd(); });
   g_run.running = false;
   g_run.paused = false;
 }
@@ -243,11 +253,7 @@ void RunLoop() {
   g_run.fps = 0;
   g_run_clock.process_messages();
   while (g_run.running && !g_run.paused) {
-    try {
-      DoStep();
-    } catch (const std::exception&) {
-      // A failure that escapes a step ends that step only.
-    }
+    Guarded([] { DoStep(); });
     EndAfterMaxSteps();
     std::int64_t now = g_run_clock.now();
     if (now < last) last = now;

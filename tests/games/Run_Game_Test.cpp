@@ -132,3 +132,25 @@ TEST(RunGames, InstanceCreationAndCounting) {
 }
 
 }  // namespace
+
+// Arithmetic that overflows abandons the rest of its step silently; the game
+// goes on with the next step, and the same holds in room start events.
+TEST(RunGames, AnOverflowAbandonsOnlyTheRestOfItsStep) {
+  GameWriter game;
+  PackObject a;
+  a.events = {
+      Event(7, 4, "show_debug_message(\"start\"); x = 10; repeat (400) x = x * 10; show_debug_message(\"never\");"),
+      Event(3, 0,
+            "show_debug_message(\"step\"); x = 10; repeat (400) x = x * 10; show_debug_message(\"never\");"),
+  };
+  AddObject(game, "obj_a", a);
+  PackRoom room;
+  room.instances = {{10, 10, 0, 100001, ""}};
+  AddRoom(game, "room0", room);
+  game.room_order = {0};
+  game.last_instance_id = 100001;
+
+  const REncoreRun run = Play(game, "step_abort", 3);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"start", "step", "step", "step"}));
+}
