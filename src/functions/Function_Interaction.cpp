@@ -1,4 +1,5 @@
-// Creating, destroying, finding and counting instances of the current room.
+// Creating, destroying, finding and counting instances of the current room,
+// and asking which instances touch a point, a shape or a placed instance.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "code/Variable_Class.h"
 #include "run/Event_Main.h"
 #include "run/Object_Lists.h"
+#include "run/Run_Handle_Collision.h"
 #include "run/Run_Resources.h"
 
 namespace {
@@ -116,7 +118,140 @@ void F_InstanceFind(CInstance*, CInstance*, int, RValue& result, RValue* args) {
   });
 }
 
+bool Flag(const RValue& v) { return v.real >= 0.5; }
+
+constexpr double kNoone = TARGET_NOONE;
+
+// The id of the first candidate of target (skipping `skip`) for which hit(inst)
+// holds, or noone.
+template <class Hit>
+double FirstHit(int target, const CInstance* skip, Hit hit) {
+  double found = kNoone;
+  ForEachCandidate(target, [&](CInstance* inst) {
+    if (inst == skip || !hit(inst)) return false;
+    found = inst->id;
+    return true;
+  });
+  return found;
+}
+
+// self and other name the current and the other instance (by id); a missing
+// one selects nothing.
+int ResolveSelfOther(int target, CInstance* self, CInstance* other) {
+  if (target != TARGET_SELF && target != TARGET_OTHER) return target;
+  CInstance* inst = target == TARGET_SELF ? self : other;
+  return inst ? inst->id : TARGET_NOONE;
+}
+
+// Calls test() with the calling instance moved to (x, y), then moves it back.
+template <class Test>
+bool PlacedAt(CInstance* self, double x, double y, Test test) {
+  const double ox = self->x, oy = self->y;
+  self->SetPosition(x, y);
+  const bool result = test();
+  self->SetPosition(ox, oy);
+  return result;
+}
+
+void F_CollisionPoint(CInstance* self, CInstance*, int, RValue& result, RValue* args) {
+  const double x = args[0].real, y = args[1].real;
+  const bool prec = Flag(args[3]);
+  result.real = FirstHit(Arg(args, 2), Flag(args[4]) ? self : nullptr,
+                         [&](CInstance* i) { return CollidesPoint(i, prec, x, y); });
+}
+
+template <bool (*Shape)(const CInstance*, bool, double, double, double, double)>
+void F_CollisionShape(CInstance* self, CInstance*, int, RValue& result, RValue* args) {
+  const double x1 = args[0].real, y1 = args[1].real, x2 = args[2].real, y2 = args[3].real;
+  const bool prec = Flag(args[5]);
+  result.real = FirstHit(Arg(args, 4), Flag(args[6]) ? self : nullptr,
+                         [&](CInstance* i) { return Shape(i, prec, x1, y1, x2, y2); });
+}
+
+void F_CollisionCircle(CInstance* self, CInstance*, int, RValue& result, RValue* args) {
+  const double xc = args[0].real, yc = args[1].real, r = args[2].real;
+  const bool prec = Flag(args[4]);
+  result.real = FirstHit(Arg(args, 3), Flag(args[5]) ? self : nullptr, [&](CInstance* i) {
+    return CollidesEllipse(i, prec, xc - r, yc - r, xc + r, yc + r);
+  });
+}
+
+void F_InstancePosition(CInstance*, CInstance*, int, RValue& result, RValue* args) {
+  const double x = args[0].real, y = args[1].real;
+  result.real =
+      FirstHit(Arg(args, 2), nullptr, [&](CInstance* i) { return CollidesPoint(i, true, x, y); });
+}
+
+void F_InstancePlace(CInstance* self, CInstance*, int, RValue& result, RValue* args) {
+  result.real = kNoone;
+  if (!self) return;
+  const int target = Arg(args, 2);
+  PlacedAt(self, args[0].real, args[1].real, [&] {
+    result.real =
+        FirstHit(target, nullptr, [&](CInstance* i) { return CollidesInstance(self, i, true); });
+    return true;
+  });
+}
+
+void F_PositionEmpty(CInstance*, CInstance*, int, RValue& result, RValue* args) {
+  const double x = args[0].real, y = args[1].real;
+  result.real = FirstHit(TARGET_ALL, nullptr, [&](CInstance* i) {
+                  return CollidesPoint(i, true, x, y);
+                }) == kNoone;
+}
+
+void F_PositionMeeting(CInstance* self, CInstance* other, int, RValue& result, RValue* args) {
+  const double x = args[0].real, y = args[1].real;
+  const int target = ResolveSelfOther(Arg(args, 2), self, other);
+  result.real = FirstHit(target, nullptr, [&](CInstance* i) {
+                  return CollidesPoint(i, true, x, y);
+                }) != kNoone;
+}
+
+// Whether the calling instance placed at (x, y) meets a candidate of target
+// for which accept(inst) holds.
+template <class Accept>
+bool PlaceMeets(CInstance* self, double x, double y, int target, Accept accept) {
+  if (!self) return false;
+  return PlacedAt(self, x, y, [&] {
+    return FirstHit(target, nullptr, [&](CInstance* i) {
+             return accept(i) && CollidesInstance(self, i, true);
+           }) != kNoone;
+  });
+}
+
+void F_PlaceFree(CInstance* self, CInstance*, int, RValue& result, RValue* args) {
+  result.real = !PlaceMeets(self, args[0].real, args[1].real, TARGET_ALL,
+                            [](CInstance* i) { return i->solid; });
+}
+
+void F_PlaceEmpty(CInstance* self, CInstance*, int, RValue& result, RValue* args) {
+  result.real =
+      !PlaceMeets(self, args[0].real, args[1].real, TARGET_ALL, [](CInstance*) { return true; });
+}
+
+void F_PlaceMeeting(CInstance* self, CInstance* other, int, RValue& result, RValue* args) {
+  const int target = ResolveSelfOther(Arg(args, 2), self, other);
+  result.real =
+      PlaceMeets(self, args[0].real, args[1].real, target, [](CInstance*) { return true; });
+}
+
 }  // namespace
+
+ENCORE_REGISTER_FAMILY(Collision) {
+  RegisterFunction("collision_point", &F_CollisionPoint, 5);
+  RegisterFunction("collision_rectangle", &F_CollisionShape<&CollidesRectangle>, 7);
+  RegisterFunction("collision_circle", &F_CollisionCircle, 6);
+  RegisterFunction("collision_ellipse", &F_CollisionShape<&CollidesEllipse>, 7);
+  RegisterFunction("collision_line", &F_CollisionShape<&CollidesLine>, 7);
+  RegisterFunction("instance_position", &F_InstancePosition, 3);
+  RegisterFunction("instance_place", &F_InstancePlace, 3);
+  RegisterFunction("position_empty", &F_PositionEmpty, 2);
+  RegisterFunction("position_meeting", &F_PositionMeeting, 3);
+  RegisterFunction("place_free", &F_PlaceFree, 2);
+  RegisterFunction("place_empty", &F_PlaceEmpty, 2);
+  RegisterFunction("place_meeting", &F_PlaceMeeting, 3);
+}
 
 ENCORE_REGISTER_FAMILY(Interaction) {
   RegisterFunction("instance_create", &F_InstanceCreate, 3);

@@ -1,35 +1,171 @@
 #include "run/Run_Handle_Collision.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "code/Code_Operator.h"
+#include "data/Sprite_Class.h"
 #include "data/Sprite_Main.h"
+#include "run/Event_Main.h"
 #include "run/Instance_Class.h"
+#include "run/Object_Lists.h"
+#include "run/Run_Main.h"
 
 namespace {
 
-int Rnd(double v) { return static_cast<int>(RealToInt64(v)); }
+// Nearest integer, halves to even.
+int Rnd(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-// The instance's collision sprite (its mask, else its sprite) when it exists
-// and has images; null otherwise.
-const CSprite* CollisionSprite(const CInstance& inst) {
-  const CSprite* sprite = GetSprite(inst.mask_index >= 0 ? inst.mask_index : inst.sprite_index);
-  return sprite && sprite->ImageCount() > 0 ? sprite : nullptr;
+bool Alive(const CInstance* inst) { return inst && !inst->destroyed; }
+
+// The instance's collision sprite when it exists and has images, else null.
+const CSprite* CollisionSprite(const CInstance* inst) {
+  const int index = inst->mask_index >= 0 ? inst->mask_index : inst->sprite_index;
+  const CSprite* s = GetSprite(index);
+  return s && s->ImageCount() > 0 ? s : nullptr;
 }
 
-RPlacement Placement(const CInstance& inst) {
-  return RPlacement{Rnd(inst.x), Rnd(inst.y), inst.image_xscale, inst.image_yscale, inst.image_angle};
+int ImageOf(const CInstance* inst) { return static_cast<int>(std::floor(inst->image_index)); }
+
+RPlacement PlacementOf(const CInstance* inst) {
+  return {Rnd(inst->x), Rnd(inst->y), inst->image_xscale, inst->image_yscale, inst->image_angle};
+}
+
+RBox BoxOf(const CInstance* inst) {
+  return {inst->bbox_left, inst->bbox_top, inst->bbox_right, inst->bbox_bottom};
+}
+
+bool BoxMeetsRectangle(const CInstance* inst, double x1, double y1, double x2, double y2) {
+  return std::min(x1, x2) < inst->bbox_right + 1 && std::max(x1, x2) >= inst->bbox_left &&
+         std::min(y1, y2) < inst->bbox_bottom + 1 && std::max(y1, y2) >= inst->bbox_top;
+}
+
+RBox RoundedRect(double x1, double y1, double x2, double y2) {
+  return {Rnd(std::min(x1, x2)), Rnd(std::min(y1, y2)), Rnd(std::max(x1, x2)),
+          Rnd(std::max(y1, y2))};
 }
 
 }  // namespace
 
 bool CollidesPoint(const CInstance* inst, bool precise, double px, double py) {
-  if (!inst || inst->destroyed) return false;
-  if (!(inst->bbox_left <= px && px < inst->bbox_right + 1.0)) return false;
-  if (!(inst->bbox_top <= py && py < inst->bbox_bottom + 1.0)) return false;
+  if (!Alive(inst)) return false;
+  if (!(inst->bbox_left <= px && px < inst->bbox_right + 1 && inst->bbox_top <= py &&
+        py < inst->bbox_bottom + 1))
+    return false;
   if (!precise || !inst->precise) return true;
-  const CSprite* sprite = CollisionSprite(*inst);
-  if (!sprite) return false;
-  return PointInMask(*sprite, RealToInt32(std::floor(inst->image_index)), Rnd(px), Rnd(py),
-                     Placement(*inst));
+  const CSprite* s = CollisionSprite(inst);
+  return s && PointInMask(*s, ImageOf(inst), Rnd(px), Rnd(py), PlacementOf(inst));
 }
+
+bool CollidesRectangle(const CInstance* inst, bool precise, double x1, double y1, double x2,
+                       double y2) {
+  if (!Alive(inst) || !BoxMeetsRectangle(inst, x1, y1, x2, y2)) return false;
+  if (!precise || !inst->precise) return true;
+  const CSprite* s = CollisionSprite(inst);
+  return s && RectInMask(*s, ImageOf(inst), BoxOf(inst), RoundedRect(x1, y1, x2, y2),
+                         PlacementOf(inst));
+}
+
+bool CollidesEllipse(const CInstance* inst, bool precise, double x1, double y1, double x2,
+                     double y2) {
+  if (!Alive(inst) || !BoxMeetsRectangle(inst, x1, y1, x2, y2)) return false;
+  if (Rnd(x1) == Rnd(x2) || Rnd(y1) == Rnd(y2))
+    return CollidesRectangle(inst, precise, x1, y1, x2, y2);
+  const RBox e = RoundedRect(x1, y1, x2, y2);
+  const double cx = (e.left + e.right) / 2.0, hx = (e.right - e.left) / 2.0;
+  const double cy = (e.top + e.bottom) / 2.0, hy = (e.bottom - e.top) / 2.0;
+  auto inside = [&](double px, double py) {
+    const double dx = (px - cx) / hx, dy = (py - cy) / hy;
+    return dx * dx + dy * dy <= 1;
+  };
+  const double mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+  const bool x_out = mx < inst->bbox_left || mx > inst->bbox_right;
+  const bool y_out = my < inst->bbox_top || my > inst->bbox_bottom;
+  if (x_out && y_out && !inside(inst->bbox_left, inst->bbox_top) &&
+      !inside(inst->bbox_left, inst->bbox_bottom) && !inside(inst->bbox_right, inst->bbox_top) &&
+      !inside(inst->bbox_right, inst->bbox_bottom))
+    return false;
+  if (!precise || !inst->precise) return true;
+  const CSprite* s = CollisionSprite(inst);
+  return s && EllipseInMask(*s, ImageOf(inst), BoxOf(inst), e, PlacementOf(inst));
+}
+
+bool CollidesLine(const CInstance* inst, bool precise, double x1, double y1, double x2, double y2) {
+  if (!Alive(inst) || !BoxMeetsRectangle(inst, x1, y1, x2, y2)) return false;
+  // (ax, ay) is the end with the larger x.
+  double ax = x1, ay = y1, bx = x2, by = y2;
+  if (bx > ax) std::swap(ax, bx), std::swap(ay, by);
+  const double left = inst->bbox_left, right = inst->bbox_right + 1;
+  if (bx < left && ax != bx) {
+    by += (left - bx) * (ay - by) / (ax - bx);
+    bx = left;
+  }
+  if (ax > right && ax != bx) {
+    ay += (right - ax) * (ay - by) / (ax - bx);
+    ax = right;
+  }
+  if (ay < inst->bbox_top && by < inst->bbox_top) return false;
+  if (ay >= inst->bbox_bottom + 1 && by >= inst->bbox_bottom + 1) return false;
+  if (!precise || !inst->precise) return true;
+  const CSprite* s = CollisionSprite(inst);
+  return s && LineInMask(*s, ImageOf(inst), BoxOf(inst), Rnd(bx), Rnd(by), Rnd(ax), Rnd(ay),
+                         PlacementOf(inst));
+}
+
+bool CollidesInstance(const CInstance* a, const CInstance* b, bool precise) {
+  if (a == b || !Alive(a) || !Alive(b)) return false;
+  if (!(b->bbox_left < a->bbox_right + 1 && a->bbox_left < b->bbox_right + 1 &&
+        b->bbox_top < a->bbox_bottom + 1 && a->bbox_top < b->bbox_bottom + 1))
+    return false;
+  if (!precise || (!a->precise && !b->precise)) return true;
+  const CSprite* sa = CollisionSprite(a);
+  const CSprite* sb = CollisionSprite(b);
+  return sa && sb &&
+         SpritesOverlap(*sa, ImageOf(a), BoxOf(a), PlacementOf(a), *sb, ImageOf(b), BoxOf(b),
+                        PlacementOf(b));
+}
+
+void HandleCollisions() {
+  CRoom* room = g_current_room;
+  if (!room) return;
+  const auto& pairs = CollisionPairs();
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    const int a = pairs[p].first, b = pairs[p].second;
+    const int count_a = ObjectListCount(*room, a);
+    for (int i = 0; i < count_a; ++i) {
+      CInstance* inst_i = ObjectListAt(*room, a, i);
+      if (!inst_i) break;
+      if (inst_i->destroyed) continue;
+      const int count_b = ObjectListCount(*room, b);
+      for (int j = 0; j < count_b; ++j) {
+        CInstance* inst_j = ObjectListAt(*room, b, j);
+        if (!inst_j) break;
+        if (!CollidesInstance(inst_i, inst_j, true)) continue;
+        if (inst_i->solid || inst_j->solid) {
+          inst_i->RestorePrevious();
+          inst_j->RestorePrevious();
+        }
+        PerformEventOf(inst_i, inst_j, ev_collision, inst_j->object_index);
+        PerformEventOf(inst_j, inst_i, ev_collision, inst_i->object_index);
+        if (RequestPending()) return;
+        if (!inst_i->solid && !inst_j->solid) continue;
+        g_step_hooks.advance_path(inst_i);
+        g_step_hooks.advance_path(inst_j);
+        inst_i->SetPosition(inst_i->x + inst_i->hspeed, inst_i->y + inst_i->vspeed);
+        inst_j->SetPosition(inst_j->x + inst_j->hspeed, inst_j->y + inst_j->vspeed);
+        if (CollidesInstance(inst_i, inst_j, true)) {
+          inst_i->RestorePrevious();
+          inst_j->RestorePrevious();
+        }
+      }
+    }
+  }
+}
+
+namespace {
+
+[[maybe_unused]] const bool installed = [] {
+  g_step_hooks.collision_events = &HandleCollisions;
+  return true;
+}();
+
+}  // namespace
