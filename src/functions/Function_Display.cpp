@@ -5,6 +5,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "functions/Function_Display.h"
 #include "data/Background_Class.h"
 #include "data/Sprite_Main.h"
 #include "graphics/Graphics_D3D.h"
@@ -13,11 +14,11 @@
 #include "run/Instance_Class.h"
 #include "run/Run_Main.h"
 
-namespace {
-
 #define FN(name)                                                                        \
   void name([[maybe_unused]] CInstance* self, CInstance*, int, [[maybe_unused]] RValue& result, \
             [[maybe_unused]] RValue* args)
+
+namespace {
 
 bool Flag(const RValue& v) { return v.real >= 0.5; }
 int Int(const RValue& v) { return Rnd(v.real); }
@@ -43,6 +44,8 @@ void ModeChanged(RValue& result, bool ok) {
   Bool(result, ok);
   DisplayResetDevice();
 }
+
+}  // namespace
 
 FN(F_DisplayGetWidth) { result.SetReal(PlatformDisplayMode().width); }
 FN(F_DisplayGetHeight) { result.SetReal(PlatformDisplayMode().height); }
@@ -131,7 +134,7 @@ FN(F_WindowMouseSet) {
   const RWindowRect c = PlatformWindowClient();
   PlatformMouseSetScreen(c.x + Int(args[0]), c.y + Int(args[1]));
 }
-void ViewMouse(int v, int& x, int& y) {
+static void ViewMouse(int v, int& x, int& y) {
   int rx, ry;
   MouseRegionPosition(rx, ry);
   RegionToRoom(v, rx, ry, x, y);
@@ -146,7 +149,7 @@ FN(F_WindowViewMouseGetY) {
   ViewMouse(Int(args[0]), x, y);
   result.SetReal(y);
 }
-void RegionMouseSet(int rx, int ry) {
+static void RegionMouseSet(int rx, int ry) {
   const RWindowRect c = PlatformWindowClient();
   int sx, sy;
   RegionToScreen(rx, ry, c.x, c.y, c.w, c.h, g_display.region.width, g_display.region.height,
@@ -230,79 +233,3 @@ FN(F_TextureSetBlending) { DisplaySetTextureBlending(Flag(args[0])); }
 FN(F_TextureSetRepeat) { DisplaySetTextureRepeat(Flag(args[0])); }
 
 #undef FN
-}  // namespace
-
-ENCORE_REGISTER_FAMILY(Display) {
-  RegisterFunction("display_get_width", &F_DisplayGetWidth, 0);
-  RegisterFunction("display_get_height", &F_DisplayGetHeight, 0);
-  RegisterFunction("display_get_colordepth", &F_DisplayGetColordepth, 0);
-  RegisterFunction("display_get_frequency", &F_DisplayGetFrequency, 0);
-  RegisterFunction("display_set_size", &F_DisplaySetSize, 2);
-  RegisterFunction("display_set_colordepth", &F_DisplaySetColordepth, 1);
-  RegisterFunction("display_set_frequency", &F_DisplaySetFrequency, 1);
-  RegisterFunction("display_set_all", &F_DisplaySetAll, 4);
-  RegisterFunction("display_test_all", &F_DisplayTestAll, 4);
-  RegisterFunction("display_reset", &F_DisplayReset, 0);
-  RegisterFunction("display_mouse_get_x", &F_DisplayMouseGetX, 0);
-  RegisterFunction("display_mouse_get_y", &F_DisplayMouseGetY, 0);
-  RegisterFunction("display_mouse_set", &F_DisplayMouseSet, 2);
-  RegisterFunction("window_set_visible", &F_WindowSetVisible, 1);
-  RegisterFunction("window_get_visible", &F_WindowGetVisible, 0);
-  RegisterFunction("window_set_fullscreen", &F_WindowSetFullscreen, 1);
-  RegisterFunction("window_get_fullscreen", &F_WindowGetFullscreen, 0);
-  RegisterFunction("window_set_showborder", &F_WindowSetShowborder, 1);
-  RegisterFunction("window_get_showborder", &F_WindowGetShowborder, 0);
-  RegisterFunction("window_set_showicons", &F_WindowSetShowicons, 1);
-  RegisterFunction("window_get_showicons", &F_WindowGetShowicons, 0);
-  RegisterFunction("window_set_stayontop", &F_WindowSetStayontop, 1);
-  RegisterFunction("window_get_stayontop", &F_WindowGetStayontop, 0);
-  RegisterFunction("window_set_sizeable", &F_WindowSetSizeable, 1);
-  RegisterFunction("window_get_sizeable", &F_WindowGetSizeable, 0);
-  RegisterFunction("window_set_caption", &F_WindowSetCaption, 1);
-  RegisterFunction("window_get_caption", &F_WindowGetCaption, 0);
-  RegisterFunction("window_set_cursor", &F_WindowSetCursor, 1);
-  RegisterFunction("window_get_cursor", &F_WindowGetCursor, 0);
-  RegisterFunction("window_set_color", &F_WindowSetColor, 1);
-  RegisterFunction("window_get_color", &F_WindowGetColor, 0);
-  RegisterFunction("window_set_position", &F_WindowSetPosition, 2);
-  RegisterFunction("window_set_size", &F_WindowSetSize, 2);
-  RegisterFunction("window_set_rectangle", &F_WindowSetRectangle, 4);
-  RegisterFunction("window_center", &F_WindowCenter, 0);
-  RegisterFunction("window_default", &F_WindowDefault, 0);
-  RegisterFunction("window_get_x", &F_WindowGetX, 0);
-  RegisterFunction("window_get_y", &F_WindowGetY, 0);
-  RegisterFunction("window_get_width", &F_WindowGetWidth, 0);
-  RegisterFunction("window_get_height", &F_WindowGetHeight, 0);
-  RegisterFunction("window_set_region_size", &F_WindowSetRegionSize, 3);
-  RegisterFunction("window_get_region_width", &F_WindowGetRegionWidth, 0);
-  RegisterFunction("window_get_region_height", &F_WindowGetRegionHeight, 0);
-  RegisterFunction("window_set_region_scale", &F_WindowSetRegionScale, 2);
-  RegisterFunction("window_get_region_scale", &F_WindowGetRegionScale, 0);
-  RegisterFunction("window_mouse_get_x", &F_WindowMouseGetX, 0);
-  RegisterFunction("window_mouse_get_y", &F_WindowMouseGetY, 0);
-  RegisterFunction("window_mouse_set", &F_WindowMouseSet, 2);
-  RegisterFunction("window_view_mouse_get_x", &F_WindowViewMouseGetX, 1);
-  RegisterFunction("window_view_mouse_get_y", &F_WindowViewMouseGetY, 1);
-  RegisterFunction("window_view_mouse_set", &F_WindowViewMouseSet, 3);
-  RegisterFunction("window_views_mouse_get_x", &F_WindowViewsMouseGetX, 0);
-  RegisterFunction("window_views_mouse_get_y", &F_WindowViewsMouseGetY, 0);
-  RegisterFunction("window_views_mouse_set", &F_WindowViewsMouseSet, 2);
-  RegisterFunction("set_synchronization", &F_SetSynchronization, 1);
-  RegisterFunction("set_automatic_draw", &F_SetAutomaticDraw, 1);
-  RegisterFunction("screen_redraw", &F_ScreenRedraw, 0);
-  RegisterFunction("screen_refresh", &F_ScreenRefresh, 0);
-  RegisterFunction("screen_wait_vsync", &F_ScreenWaitVsync, 0);
-  RegisterFunction("screen_save", &F_ScreenSave, 1);
-  RegisterFunction("screen_save_part", &F_ScreenSavePart, 5);
-  RegisterFunction("draw_getpixel", &F_DrawGetpixel, 2);
-  RegisterFunction("sprite_get_texture", &F_SpriteGetTexture, 2);
-  RegisterFunction("background_get_texture", &F_BackgroundGetTexture, 1);
-  RegisterFunction("texture_exists", &F_TextureExists, 1);
-  RegisterFunction("texture_get_width", &F_TextureGetWidth, 1);
-  RegisterFunction("texture_get_height", &F_TextureGetHeight, 1);
-  RegisterFunction("texture_preload", &F_TexturePreload, 1);
-  RegisterFunction("texture_set_priority", &F_TextureSetPriority, 2);
-  RegisterFunction("texture_set_interpolation", &F_TextureSetInterpolation, 1);
-  RegisterFunction("texture_set_blending", &F_TextureSetBlending, 1);
-  RegisterFunction("texture_set_repeat", &F_TextureSetRepeat, 1);
-}
