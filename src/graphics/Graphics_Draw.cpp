@@ -526,7 +526,10 @@ int TileStart(double pos, int size, double area_start, bool tile) {
   if (!tile) return p;
   int s = p % size;
   if (s > 0) s -= size;
-  while (s + size < area_start) s += size;
+  // Steps forward to the last start that still reaches the area, in one go:
+  // an area far from the image would otherwise take as many steps.
+  if (s + size < area_start) s += size * int(std::ceil((area_start - size - s) / size));
+  if (s + size < area_start) s += size;  // when the division landed exactly on the edge
   return s;
 }
 }  // namespace
