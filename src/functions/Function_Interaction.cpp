@@ -64,17 +64,69 @@ void F_InstanceCreate(CInstance*, CInstance*, int, RValue& result, RValue* args)
   result.real = id;
 }
 
-void F_InstanceDestroy(CInstance* self, CInstance*, int, RValue&, RValue*) {
-  if (!self) return;
-  // An instance_destroy inside the instance's own destroy event only marks it:
-  // running the event again would never end.
+// Runs the instance's destroy event (self = other = it), then marks it
+// destroyed. An instance_destroy inside the instance's own destroy event only
+// marks it: running the event again would never end.
+void DestroyInstance(CInstance* inst) {
   static std::vector<CInstance*> destroying;
-  if (std::find(destroying.begin(), destroying.end(), self) == destroying.end()) {
-    destroying.push_back(self);
-    PerformEventOf(self, self, ev_destroy, 0);
-    destroying.erase(std::find(destroying.begin(), destroying.end(), self));
+  if (std::find(destroying.begin(), destroying.end(), inst) == destroying.end()) {
+    destroying.push_back(inst);
+    PerformEventOf(inst, inst, ev_destroy, 0);
+    destroying.erase(std::find(destroying.begin(), destroying.end(), inst));
   }
-  self->destroyed = true;
+  inst->destroyed = true;
+}
+
+void F_InstanceDestroy(CInstance* self, CInstance*, int, RValue&, RValue*) {
+  if (self) DestroyInstance(self);
+}
+
+// False (after the error) when the object to change into does not exist.
+bool ChangeTargetExists(int object) {
+  if (g_resources.object_exists(object)) return true;
+  ReportActionError("Asking to change into non-existing object: " + std::to_string(object), false);
+  return false;
+}
+
+// Replaces the instance by one of `object` that keeps its id and state; with
+// perf, the old one's destroy event runs first and the new one's create
+// event last.
+void ChangeInstance(CInstance* inst, int object, bool perf) {
+  if (!g_current_room) return;
+  if (perf) PerformEventOf(inst, inst, ev_destroy, 0);
+  CInstance* changed = CreateInstanceChanged(*g_current_room, *inst, object);
+  inst->destroyed = true;
+  if (perf) PerformEvent(changed, changed, object, ev_create, 0);
+}
+
+void F_InstanceChange(CInstance* self, CInstance*, int, RValue&, RValue* args) {
+  const int object = Arg(args, 0);
+  if (ChangeTargetExists(object) && self) ChangeInstance(self, object, args[1].real >= 0.5);
+}
+
+// Calls act(inst) for every live instance of the room, in list order, that
+// covers the point (precise); instances made meanwhile are not visited.
+template <class Act>
+void ForEachAtPosition(double x, double y, Act act) {
+  CRoom* room = g_current_room;
+  if (!room) return;
+  const int count = static_cast<int>(room->active.size());
+  for (int i = 0; i < count && i < static_cast<int>(room->active.size()); ++i) {
+    CInstance* inst = room->active[i].get();
+    if (Alive(inst) && CollidesPoint(inst, true, x, y)) act(inst);
+  }
+}
+
+void F_PositionDestroy(CInstance*, CInstance*, int, RValue&, RValue* args) {
+  ForEachAtPosition(args[0].real, args[1].real, [](CInstance* inst) { DestroyInstance(inst); });
+}
+
+void F_PositionChange(CInstance*, CInstance*, int, RValue&, RValue* args) {
+  const int object = Arg(args, 2);
+  if (!ChangeTargetExists(object)) return;
+  const bool perf = args[3].real >= 0.5;
+  ForEachAtPosition(args[0].real, args[1].real,
+                    [&](CInstance* inst) { ChangeInstance(inst, object, perf); });
 }
 
 void F_InstanceExists(CInstance* self, CInstance* other, int, RValue& result, RValue* args) {
@@ -256,6 +308,9 @@ ENCORE_REGISTER_FAMILY(Collision) {
 ENCORE_REGISTER_FAMILY(Interaction) {
   RegisterFunction("instance_create", &F_InstanceCreate, 3);
   RegisterFunction("instance_destroy", &F_InstanceDestroy, 0);
+  RegisterFunction("instance_change", &F_InstanceChange, 2);
+  RegisterFunction("position_destroy", &F_PositionDestroy, 2);
+  RegisterFunction("position_change", &F_PositionChange, 4);
   RegisterFunction("instance_exists", &F_InstanceExists, 1);
   RegisterFunction("instance_number", &F_InstanceNumber, 1);
   RegisterFunction("instance_find", &F_InstanceFind, 2);

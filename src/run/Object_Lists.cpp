@@ -69,6 +69,13 @@ CInstance* CreateInstanceCopy(CRoom& room, const CInstance& from) {
   return Append(room, inst);
 }
 
+CInstance* CreateInstanceChanged(CRoom& room, const CInstance& from, int object_index) {
+  auto* inst = new CInstance(++g_last_instance_id, from.object_index, from.x, from.y);
+  inst->CopyInstanceState(from);
+  inst->SetObject(object_index);
+  return Append(room, inst);
+}
+
 CInstance* FindInstanceById(const CRoom& room, int id) {
   auto it = room.by_id.find(id);
   return it == room.by_id.end() ? nullptr : it->second;

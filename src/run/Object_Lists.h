@@ -20,6 +20,9 @@ CInstance* CreateInstance(CRoom& room, int object_index, double x, double y);
 // A new instance (the id counter advances) that takes every field of `from`,
 // its id included; it replaces any instance with that id in the id index.
 CInstance* CreateInstanceCopy(CRoom& room, const CInstance& from);
+// The same copy turned into an instance of another object (SetObject: its
+// sprite, mask, depth, solid, visible and persistent come from that object).
+CInstance* CreateInstanceChanged(CRoom& room, const CInstance& from, int object_index);
 
 // The active instance with this id (destroyed or not; the newest one when
 // an id is held twice), or null.

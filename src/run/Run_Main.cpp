@@ -54,6 +54,8 @@ RunStepHooks g_step_hooks = {
     [] {},
     [](const std::string&) {},
     [] {},
+    [](const std::string&) {},
+    [] {},
 };
 
 namespace {

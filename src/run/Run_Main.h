@@ -95,6 +95,10 @@ struct RunStepHooks {
   void (*load_game)(const std::string& file);
   // The very start of every step, before anything else (scripted input).
   void (*begin_step)();
+  // Saves the game to a file (F5).
+  void (*save_game)(const std::string& file);
+  // Shows the game information (F1).
+  void (*show_game_info)();
 };
 extern RunStepHooks g_step_hooks;
 

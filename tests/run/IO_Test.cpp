@@ -1,6 +1,8 @@
 // The input state and the input phases of the step, driven through scripted
 // window messages; the geometric other events of the step.
 #include "Run_Fixture.h"
+#include "graphics/Graphics_D3D.h"
+#include "platform/Platform_Display.h"
 #include "platform/Platform_Window.h"
 #include "run/IO_Main.h"
 #include "run/Run_Handle_Others.h"
@@ -41,6 +43,9 @@ class InputTest : public RunFixture {
     saved_inputs_ = g_options.inputs;
     g_options.inputs.clear();
     g_input_hooks_saved_ = g_input_hooks;
+    // The input logic is tested with the mouse straight in room pixels; the
+    // mapping through the display has a test of its own.
+    g_input_hooks.mouse_to_room = [](int cx, int cy, int& rx, int& ry) { rx = cx, ry = cy; };
     PlatformSetEventHandler(&InputHandleEvent);
     ClearInput();
     ResetKeyMap();
@@ -72,10 +77,10 @@ class InputTest : public RunFixture {
       log.push_back(text + " " + std::to_string(g_run.steps_run + 1) + " " + std::to_string(self->id));
     });
   }
+  InputHooks g_input_hooks_saved_;
 
  private:
   std::vector<RScriptedInput> saved_inputs_;
-  InputHooks g_input_hooks_saved_;
 };
 
 TEST_F(InputTest, HeldKeyGivesKeyboardEachStepAndOnePressAndOneRelease) {
@@ -217,6 +222,54 @@ TEST_F(InputTest, MouseButtonsOverInstancesEnterLeaveAndTheWheel) {
       // step 4: the wheel flag was cleared
       "mouse 110,100"};
   EXPECT_EQ(log, want);
+}
+
+// The display's mapping: a region of 320 x 240 shown at scale 2 in a client
+// area at (100, 50) on the screen, and a view of the room at (200, 100),
+// 160 x 120, drawn into a port at (20, 10) half its size. Client pixel
+// (150, 100) is region (75, 50) and room (310, 180).
+TEST_F(InputTest, MousePositionThroughTheRegionAndTheViews) {
+  g_input_hooks.mouse_to_room = g_input_hooks_saved_.mouse_to_room;
+  const RDisplayState saved_display = g_display;
+  const RWindowRect saved_client = PlatformWindowClient();
+  PlatformWindowSetClient({100, 50, 640, 480});
+  g_display.region = {320, 240, 2.0};
+  for (RViewMapping& m : g_display.views) m = RViewMapping();
+  g_display.views[0] = {true, 200, 100, 160, 120, 20, 10, 80, 60, 0};
+  // The room's own drawing would size the region and refill the slots.
+  g_step_hooks.size_window = [](bool) {};
+  g_step_hooks.room_start_draw = [] {};
+  g_step_hooks.draw_room = [] {};
+
+  fake.AddObject(0);
+  fake.sprites[0] = RSpriteShape{1, 0, 0, 9, 9, 0, 0, false};  // a 10 x 10 box
+  fake.objects[0]->defaults.sprite_index = 0;
+  OneRoom({{305, 175}});
+  At(1, Move(150, 100));  // over the instance
+  At(1, Button(PlatformEventKind::MouseDown, 1));
+  At(2, Button(PlatformEventKind::MouseUp, 1));
+  At(3, Move(130, 100));  // room (290, 180): beside it
+  At(3, Button(PlatformEventKind::MouseDown, 1));
+  At(4, Move(-100, 0));  // off the client area: still mapped through the view
+  g_options.max_steps = 4;
+  StepLog(ev_mouse, 4, "left press");
+  fake.AddEvent(0, ev_step, ev_step_end, [this](CInstance*, CInstance*) {
+    log.push_back("mouse " + std::to_string(g_input.mouse_x) + "," + std::to_string(g_input.mouse_y));
+  });
+  EXPECT_TRUE(StartOrResume());
+  EXPECT_EQ(log, Log({"left press 1 100001", "mouse 310,180", "mouse 310,180", "mouse 290,180",
+                      "mouse 60,80"}));
+
+  // Without views the mouse is the region position.
+  log.clear();
+  g_display.views[0].active = false;
+  g_options.inputs = {{1, Move(150, 100)}};
+  g_options.max_steps = 1;
+  EXPECT_TRUE(StartOrResume());
+  EXPECT_EQ(log, Log({"mouse 75,50"}));
+
+  PlatformWindowSetClient(saved_client);
+  g_display = saved_display;
 }
 
 TEST_F(InputTest, FlagsOfASkippedStepCarryOverAndTheCloseButton) {
