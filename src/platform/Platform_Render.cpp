@@ -671,9 +671,12 @@ void CRenderDevice::Clear(std::uint32_t argb) {
   Flush();
   float c[4];
   ColorOf(argb, c);
-  glDisable(GL_SCISSOR_TEST);
+  // Like the old device, a clear fills the viewport only (a view's port).
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport_.x, viewport_.y, std::max(viewport_.w, 0), std::max(viewport_.h, 0));
   glClearColor(c[0], c[1], c[2], c[3]);
   glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void CRenderDevice::ClearDepth() {

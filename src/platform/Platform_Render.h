@@ -151,7 +151,7 @@ class CRenderDevice {
   bool SetRenderTarget(RTextureHandle t);
   RTextureHandle RenderTarget() const { return target_; }
 
-  // Fills the whole current target with colour (0xAARRGGBB).
+  // Fills the viewport of the current target with colour (0xAARRGGBB).
   void Clear(std::uint32_t argb);
   void ClearDepth();
   void Draw(RPrimitive type, const RVertex* vertices, int count);

@@ -130,10 +130,20 @@ void RebuildObjectLists(CRoom& room) {
   }
 }
 
+// Runs before every drawn frame: the list is nearly always in order already,
+// and the insertion sort works in place without a buffer.
 void SortByDepth(CRoom& room) {
-  auto higher = [](const InstancePtr& a, const InstancePtr& b) { return a->depth > b->depth; };
-  if (std::is_sorted(room.active.begin(), room.active.end(), higher)) return;
-  std::stable_sort(room.active.begin(), room.active.end(), higher);
+  std::vector<InstancePtr>& list = room.active;
+  const std::size_t n = list.size();
+  std::size_t first = 1;
+  while (first < n && !(list[first]->depth > list[first - 1]->depth)) ++first;
+  for (std::size_t i = first; i < n; ++i) {
+    if (!(list[i]->depth > list[i - 1]->depth)) continue;
+    InstancePtr moving = std::move(list[i]);
+    std::size_t j = i;
+    for (; j > 0 && moving->depth > list[j - 1]->depth; --j) list[j] = std::move(list[j - 1]);
+    list[j] = std::move(moving);
+  }
 }
 
 int ObjectListCount(const CRoom& room, int object_index) {
