@@ -1,0 +1,399 @@
+// Drawn frames compared with reference frames (the PNG files beside this
+// test). Some frames come from whole games run headless with --capture,
+// others are drawn in this process through the room drawing of a room built
+// here (for settings that game code cannot reach yet, such as a view angle).
+//
+// Comparison: a pixel matches when each of its four channels is within
+// kTolerance of the reference; at most kOutliers pixels may miss (edges of
+// rotated and scaled shapes may be rasterised a little differently by
+// another OpenGL driver).
+//
+// To write the reference frames anew from what is drawn now, run the test
+// with ENCORE_UPDATE_GOLDEN=1 and look at the files before committing them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "data/Background_Class.h"
+#include "data/Bitmap_Class.h"
+#include "data/Sprite_Main.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Texture.h"
+#include "graphics/Room_Draw.h"
+#include "graphics/Room_Draw_State.h"
+#include "pack/Pack_Background.h"
+#include "pack/Pack_Game.h"
+#include "pack/Pack_Object.h"
+#include "pack/Pack_Room.h"
+#include "pack/Pack_Sprite.h"
+#include "platform/Platform_Image.h"
+#include "platform/Platform_Render.h"
+#include "run/Event_Main.h"
+#include "run/Fake_Resources.h"
+#include "run/Object_Lists.h"
+#include "run/Run_Main.h"
+#include "support/Encore_Process.h"
+
+namespace {
+
+constexpr int kTolerance = 6;
+constexpr int kOutliers = 8;
+
+// ---- Pictures ---------------------------------------------------------------
+
+CBitmap32 Solid(int w, int h, std::uint32_t argb) { return CBitmap32(w, h, argb); }
+
+CBitmap32 Checker(int w, int h, int cell, std::uint32_t a, std::uint32_t b) {
+  CBitmap32 image(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.At(x, y) = ((x / cell + y / cell) % 2) ? b : a;
+  return image;
+}
+
+// An arrow-like sprite picture: red body, yellow tip, a blue stripe at the
+// top, transparent corners; its orientation shows in every transform.
+CBitmap32 Arrow(int w, int h) {
+  CBitmap32 image(w, h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool tip = x >= w * 2 / 3;
+      if (tip && std::abs(2 * y - h) > (w - x) * h / (w - w * 2 / 3)) continue;
+      image.At(x, y) = y < h / 4 ? 0xFF2040FFu : tip ? 0xFFFFE000u : 0xFFE02020u;
+    }
+  return image;
+}
+
+std::string GoldenPath(const std::string& name) {
+  return std::string(ENCORE_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+}
+
+void ExpectMatchesGolden(const std::string& name, const CBitmap32& frame) {
+  ASSERT_TRUE(frame.Exists()) << name << ": nothing was drawn";
+  if (std::getenv("ENCORE_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(PlatformSavePng(GoldenPath(name), frame.Width(), frame.Height(), frame.Pixels()));
+    return;
+  }
+  const std::string actual = "/tmp/" + name + ".actual.png";
+  RPicture want;
+  if (!PlatformLoadPicture(GoldenPath(name), want) || frame.Width() != want.width ||
+      frame.Height() != want.height) {
+    PlatformSavePng(actual, frame.Width(), frame.Height(), frame.Pixels());
+    FAIL() << name << ": no reference frame of " << frame.Width() << " x " << frame.Height()
+           << " in " << GoldenPath(name) << "; the frame drawn is in " << actual;
+  }
+  int missed = 0, first_x = -1, first_y = -1;
+  for (int y = 0; y < want.height; ++y)
+    for (int x = 0; x < want.width; ++x) {
+      const std::uint32_t a = frame.At(x, y), b = want.pixels[std::size_t(y) * want.width + x];
+      for (int s = 0; s < 32; s += 8) {
+        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > kTolerance) {
+          if (missed++ == 0) first_x = x, first_y = y;
+          break;
+        }
+      }
+    }
+  if (missed > kOutliers) {
+    PlatformSavePng(actual, frame.Width(), frame.Height(), frame.Pixels());
+    ADD_FAILURE() << name << ": " << missed << " pixels differ, the first at (" << first_x << ", "
+                  << first_y << "); the frame drawn is in " << actual;
+  }
+}
+
+// ---- Whole games --------------------------------------------------------------
+
+// Runs the game and returns the frame drawn in step `step` (the game ends one
+// step later: the last step's frame is never presented).
+CBitmap32 CaptureGame(const GameWriter& game, int step) {
+  const std::string dir = encore_test::MakeScratchFolder();
+  const std::string file = dir + "/game.exe", png = dir + "/frame.png";
+  EXPECT_TRUE(game.WriteFile(file));
+  const REncoreRun run = encore_test::RunEncore({"--headless", "--unthrottled", "--max-steps",
+                                                 std::to_string(step + 1), "--capture",
+                                                 std::to_string(step) + ":" + png, file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  RPicture picture;
+  CBitmap32 frame;
+  if (PlatformLoadPicture(png, picture)) {
+    frame = CBitmap32(picture.width, picture.height);
+    std::copy(picture.pixels.begin(), picture.pixels.end(), frame.Pixels());
+  }
+  std::remove(file.c_str());
+  std::remove(png.c_str());
+  rmdir(dir.c_str());
+  return frame;
+}
+
+int AddPackSprite(GameWriter& game, const CBitmap32& image, int xorigin, int yorigin) {
+  CSprite sprite;
+  sprite.width = image.Width(), sprite.height = image.Height();
+  sprite.xorigin = xorigin, sprite.yorigin = yorigin;
+  sprite.transparent = false, sprite.precise = false;
+  sprite.images.push_back(image);
+  static int n = 0;
+  return PackSprite(game, "spr" + std::to_string(n++), sprite);
+}
+
+int AddPackBackground(GameWriter& game, const CBitmap32& image) {
+  PackBackground b;
+  b.width = b.image_width = image.Width();
+  b.height = b.image_height = image.Height();
+  b.has_image = true;
+  for (int i = 0; i < image.Width() * image.Height(); ++i) {
+    const std::uint32_t p = image.Pixels()[i];
+    for (int s = 0; s < 32; s += 8) b.pixels.push_back(std::uint8_t(p >> s));
+  }
+  static int n = 0;
+  return AddBackground(game, "bg" + std::to_string(n++), b);
+}
+
+int AddPackObject(GameWriter& game, int sprite, int depth) {
+  PackObject object;
+  object.sprite_index = sprite;
+  object.depth = depth;
+  static int n = 0;
+  return AddObject(game, "obj" + std::to_string(n++), object);
+}
+
+TEST(GoldenGame, TiledScrollingBackgroundAndForeground) {
+  GameWriter game;
+  const int back = AddPackBackground(game, Checker(16, 16, 8, 0xFF3060A0u, 0xFF90C0E0u));
+  const int fore = AddPackBackground(game, Checker(24, 12, 4, 0xFF208020u, 0x00000000u));
+  PackRoom room;
+  room.width = 160, room.height = 120;
+  room.layers[0] = {true, false, back, 0, 0, true, true, 3, 1, false};
+  // The foreground: tiled across only, transparent cells show the back.
+  room.layers[1] = {true, true, fore, 10, 90, true, false, -2, 0, false};
+  AddRoom(game, "room", room);
+  // Drawn at step 5 after four scrolls: the back moved (12, 4), the front (-8, 0).
+  ExpectMatchesGolden("scrolling_background", CaptureGame(game, 5));
+}
+
+TEST(GoldenGame, TilesAndInstancesInterleavedByDepth) {
+  GameWriter game;
+  const int tiles = AddPackBackground(game, Checker(32, 32, 16, 0xFF2020C0u, 0xFF20C020u));
+  const int red = AddPackSprite(game, Solid(24, 24, 0xFFE03030u), 0, 0);
+  const int yellow = AddPackSprite(game, Solid(24, 24, 0xFFE0E020u), 0, 0);
+  const int deep = AddPackObject(game, red, 50);
+  const int near = AddPackObject(game, yellow, -50);
+  const int level = AddPackObject(game, red, 0);
+  PackRoom room;
+  room.width = 160, room.height = 120;
+  room.background_color = 0x404040;
+  // Diagonal chain: tile 100, instance 50, tile 0 over an instance of depth 0,
+  // instance -50, tile -100; each covers the one before.
+  room.tiles = {{10, 10, tiles, 0, 0, 32, 32, 100, 10000001},
+                {50, 50, tiles, 16, 0, 16, 32, 0, 10000002},
+                {90, 70, tiles, 0, 16, 32, 16, -100, 10000003}};
+  room.instances = {{30, 30, deep, 100001, ""},
+                    {45, 45, level, 100002, ""},
+                    {75, 65, near, 100003, ""}};
+  AddRoom(game, "room", room);
+  ExpectMatchesGolden("depth_interleave", CaptureGame(game, 1));
+}
+
+TEST(GoldenGame, ViewFollowsAnInstanceWithABorder) {
+  GameWriter game;
+  const int marker = AddPackSprite(game, Checker(16, 16, 4, 0xFFFFFFFFu, 0xFF000000u), 8, 8);
+  const int hero = AddPackSprite(game, Arrow(24, 16), 12, 8);
+  const int markers = AddPackObject(game, marker, 10);
+  const int follow = AddPackObject(game, hero, 0);
+  PackRoom room;
+  room.width = 640, room.height = 480;
+  room.background_color = 0x703020;
+  room.views_enabled = true;
+  // The view starts at (0, 0) and follows to keep the instance 40 pixels
+  // inside its borders: view (300 + 40 - 160, 200 + 40 - 120) = (180, 120).
+  room.views[0] = {true, 0, 0, 160, 120, 0, 0, 160, 120, 40, 40, -1, -1, follow};
+  int id = 100001;
+  for (int y = 0; y < 480; y += 40)
+    for (int x = 0; x < 640; x += 40) room.instances.push_back({x, y, markers, id++, ""});
+  room.instances.push_back({300, 200, follow, id++, ""});
+  AddRoom(game, "room", room);
+  ExpectMatchesGolden("view_follow", CaptureGame(game, 1));
+}
+
+TEST(GoldenGame, ShapesWithOutlineAndFill) {
+  GameWriter game;
+  PackObject painter;
+  // Outlines in the top row, the same shapes filled below them.
+  const char* code =
+      "draw_set_color(make_color_rgb(255, 255, 255));"
+      "draw_rectangle(4, 4, 36, 28, 1); draw_rectangle(4, 34, 36, 58, 0);"
+      "draw_set_color(make_color_rgb(255, 200, 40));"
+      "draw_roundrect(44, 4, 76, 28, 1); draw_roundrect(44, 34, 76, 58, 0);"
+      "draw_set_color(make_color_rgb(80, 220, 120));"
+      "draw_ellipse(84, 4, 116, 28, 1); draw_ellipse(84, 34, 116, 58, 0);"
+      "draw_set_color(make_color_rgb(120, 160, 255));"
+      "draw_circle(136, 16, 12, 1); draw_circle(136, 46, 12, 0);"
+      "draw_set_color(make_color_rgb(255, 90, 90));"
+      "draw_triangle(4, 64, 36, 70, 14, 88, 1); draw_triangle(4, 94, 36, 100, 14, 118, 0);"
+      "draw_set_alpha(0.5);"
+      "draw_rectangle_color(44, 64, 76, 88, make_color_rgb(255, 0, 0), make_color_rgb(0, 255, 0),"
+      "  make_color_rgb(0, 0, 255), make_color_rgb(255, 255, 255), 0);"
+      "draw_set_alpha(1);"
+      "draw_circle_color(60, 106, 11, make_color_rgb(255, 255, 0), make_color_rgb(255, 0, 255), 0);"
+      "draw_set_color(make_color_rgb(255, 255, 255));"
+      "draw_line(84, 64, 116, 88); draw_line_width(84, 94, 116, 116, 3);"
+      "draw_arrow(124, 88, 156, 64, 10); draw_point(140, 106);"
+      "draw_ellipse_color(124, 96, 156, 118, make_color_rgb(0, 0, 0), make_color_rgb(0, 255, 255), 1);";
+  painter.events.push_back({8, 0, {PackCodeAction(code)}});
+  const int object = AddObject(game, "painter", painter);
+  PackRoom room;
+  room.width = 160, room.height = 120;
+  room.background_color = 0x302010;
+  room.instances = {{0, 0, object, 100001, ""}};
+  AddRoom(game, "room", room);
+  ExpectMatchesGolden("shapes", CaptureGame(game, 1));
+}
+
+// ---- Drawn in this process ---------------------------------------------------------
+
+class GoldenRoom : public ::testing::Test {
+ protected:
+  // The device stays until the program ends: releasing it unloads the OpenGL
+  // driver, whose thread-local storage the leak checker then misreads.
+  static void SetUpTestSuite() {
+    if (!RenderDevice().Exists()) ASSERT_TRUE(DisplayCreateDevice(kWidth, kHeight, false));
+  }
+
+  void SetUp() override {
+    fake.AddObject(0);
+    room.width = kWidth, room.height = kHeight;
+    g_current_room = &room;
+    g_run = RRunState();
+    g_display.region.width = kWidth, g_display.region.height = kHeight;
+  }
+  void TearDown() override {
+    g_current_room = nullptr;
+    g_run = RRunState();
+    for (RViewMapping& m : g_display.views) m = RViewMapping();
+    SpriteStore().Clear();
+    BackgroundStore().Clear();
+  }
+
+  static int MakeSprite(const CBitmap32& image, int xorigin, int yorigin) {
+    auto sprite = std::make_unique<CSprite>();
+    sprite->CreateFromBitmap(image, true, xorigin, yorigin, false, false, true, false);
+    return SpriteStore().Append(std::move(sprite));
+  }
+  static int MakeBackground(const CBitmap32& image) {
+    auto b = std::make_unique<CBackground>();
+    b->width = image.Width(), b->height = image.Height();
+    b->image = std::make_unique<CBitmap32>(image);
+    b->texture = TextureFromBitmap(b->image.get());
+    return BackgroundStore().Append(std::move(b));
+  }
+  CInstance* Add(int sprite, double x, double y, double depth = 0) {
+    CInstance* inst = CreateInstance(room, 0, x, y);
+    inst->sprite_index = sprite;
+    inst->depth = depth;
+    return inst;
+  }
+  static CBitmap32 Frame() {
+    DrawFrame();
+    return DisplayCapture(0, 0, g_display.region.width, g_display.region.height);
+  }
+  static std::uint32_t Rgb(const CBitmap32& frame, int x, int y) {
+    return frame.At(x, y) & 0xFFFFFFu;
+  }
+
+  static constexpr int kWidth = 160, kHeight = 120;
+  FakeResources fake;
+  CRoom room;
+};
+
+TEST_F(GoldenRoom, RotatedScaledAlphaBlendedSprite) {
+  room.background_color = 0x404040;
+  const int arrow = MakeSprite(Arrow(32, 16), 16, 8);
+  const int white = MakeSprite(Solid(40, 40, 0xFFFFFFFFu), 0, 0);
+  Add(white, 60, 40, 1);
+  CInstance* a = Add(arrow, 80, 60);
+  a->image_xscale = 2, a->image_yscale = -1.5, a->image_angle = 30;
+  a->image_blend = 0x80FF80, a->image_alpha = 0.6;
+  CInstance* b = Add(arrow, 30, 90);  // the same sprite plainly, for comparison
+  (void)b;
+  ExpectMatchesGolden("sprite_transformed", Frame());
+}
+
+TEST_F(GoldenRoom, TwoViewsWithDifferentPortsOneRotated) {
+  g_display.window.color = 0x800080;
+  room.width = 320, room.height = 240;
+  room.background_color = 0x202020;
+  room.layers[0].visible = true;
+  room.layers[0].background = MakeBackground(Checker(32, 32, 16, 0xFF304050u, 0xFF506070u));
+  const int arrow = MakeSprite(Arrow(32, 16), 16, 8);
+  for (int i = 0; i < 6; ++i) Add(arrow, 40 + i * 45, 30 + i * 35);
+  room.views_enabled = true;
+  // View 0: the whole room at half size in the left port.
+  room.views[0] = CView();
+  room.views[0].visible = true;
+  room.views[0].xview = 0, room.views[0].yview = 0, room.views[0].wview = 160,
+  room.views[0].hview = 240;
+  room.views[0].xport = 2, room.views[0].yport = 2, room.views[0].wport = 76,
+  room.views[0].hport = 116;
+  // View 1: a part of the room, turned by 30 degrees, in the right port.
+  room.views[1] = room.views[0];
+  room.views[1].xview = 120, room.views[1].yview = 80, room.views[1].wview = 100,
+  room.views[1].hview = 100;
+  room.views[1].xport = 82, room.views[1].yport = 20, room.views[1].wport = 76,
+  room.views[1].hport = 80;
+  room.views[1].angle = 30;
+  ExpectMatchesGolden("two_views_rotated", Frame());
+  // The window colour shows between the ports.
+  const CBitmap32 frame = DisplayCapture(0, 0, kWidth, kHeight);
+  EXPECT_EQ(Rgb(frame, 0, 0), 0x800080u);
+  EXPECT_EQ(Rgb(frame, 80, 60), 0x800080u);
+}
+
+TEST_F(GoldenRoom, ViewsOnWithoutAVisibleViewDrawOnlyTheWindowColour) {
+  g_display.window.color = 0x00FF00;
+  room.background_color = 0xFF0000;
+  Add(MakeSprite(Solid(8, 8, 0xFFFFFFFFu), 0, 0), 0, 0);
+  room.views_enabled = true;
+  const CBitmap32 frame = Frame();
+  for (int y : {0, 60, kHeight - 1})
+    for (int x : {0, 80, kWidth - 1}) EXPECT_EQ(Rgb(frame, x, y), 0x00FF00u) << x << "," << y;
+}
+
+TEST_F(GoldenRoom, DepthDecidesWhatCoversWhat) {
+  const int red = MakeSprite(Solid(10, 10, 0xFFFF0000u), 0, 0);
+  const int green = MakeSprite(Solid(10, 10, 0xFF00FF00u), 0, 0);
+  const int blue = MakeBackground(Solid(10, 10, 0xFF0000FFu));
+  auto tile = [&](double x, double depth) {
+    RTile t;
+    t.background = blue, t.width = t.height = 10, t.x = x, t.depth = depth;
+    room.AddTile(t);
+  };
+  // At x 0: an instance and a tile of equal depth: the instance first, the tile over it.
+  Add(red, 0, 0, 5);
+  tile(0, 5);
+  // At x 20: two instances of equal depth: in list order, the later on top.
+  Add(red, 20, 0, 3);
+  Add(green, 20, 0, 3);
+  // At x 40: the nearer (lower depth) instance covers the tile whatever the order.
+  Add(green, 40, 0, -1);
+  tile(40, 2);
+  // At x 60: an instance whose Draw event draws nothing is not drawn.
+  fake.AddObject(1);
+  fake.AddEvent(1, ev_draw, 0, [](CInstance*, CInstance*) {});
+  BuildEventLists();
+  CreateInstance(room, 1, 60, 0)->sprite_index = red;
+  // At x 80: an invisible tile and an invisible instance leave the background.
+  room.background_color = 0x000000;
+  Add(red, 80, 0)->visible = false;
+  tile(80, -5);
+  room.tiles.back().visible = false;
+  const CBitmap32 frame = Frame();
+  EXPECT_EQ(Rgb(frame, 5, 5), 0x0000FFu);
+  EXPECT_EQ(Rgb(frame, 25, 5), 0x00FF00u);
+  EXPECT_EQ(Rgb(frame, 45, 5), 0x00FF00u);
+  EXPECT_EQ(Rgb(frame, 65, 5), 0x000000u);
+  EXPECT_EQ(Rgb(frame, 85, 5), 0x000000u);
+}
+
+}  // namespace
