@@ -10,6 +10,7 @@
 #include "code/Code_Function.h"
 #include "data/Room_Class.h"
 #include "functions/Function_Display.h"
+#include "functions/Function_Tiles.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "run/Instance_Class.h"
@@ -355,13 +356,14 @@ const RGraphicsFunction kGraphicsFunctions[] = {
     {"draw_background_general", &F_DrawBackgroundGeneral, 15},
     {"draw_background_tiled", &F_DrawBackgroundTiled, 3},
     {"draw_background_tiled_ext", &F_DrawBackgroundTiledExt, 7},
-    // TILES: tile_get_x .. tile_layer_depth go here (Function_Tiles.cpp).
-    // Surfaces: surface_create .. surface_copy_part go here.
+    // Tiles: tile_get_x .. tile_layer_depth follow (Function_Tiles.cpp).
 };
+// Surfaces: surface_create .. surface_copy_part follow the tiles.
 
 }  // namespace
 
 ENCORE_REGISTER_FAMILY(Graphics) {
   for (const RGraphicsFunction& f : kGraphicsFunctions)
     RegisterFunction(f.name, f.handler, f.argc);
+  RegisterTileFunctions();
 }

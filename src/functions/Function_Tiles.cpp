@@ -191,6 +191,3 @@ void RegisterTileFunctions() {
   RegisterFunction("tile_layer_delete_at", &F_TileLayerDeleteAt, 3);
   RegisterFunction("tile_layer_depth", &F_TileLayerDepth, 2);
 }
-
-// Registered here until the graphics family's ordered list takes them.
-ENCORE_REGISTER_FAMILY(Tiles) { RegisterTileFunctions(); }

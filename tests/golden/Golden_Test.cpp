@@ -26,7 +26,6 @@
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Room_Draw.h"
 #include "graphics/Room_Draw_State.h"
-#include "pack/Pack_Background.h"
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Room.h"
@@ -138,62 +137,12 @@ int AddPackSprite(GameWriter& game, const CBitmap32& image, int xorigin, int yor
   return PackSprite(game, "spr" + std::to_string(n++), sprite);
 }
 
-int AddPackBackground(GameWriter& game, const CBitmap32& image) {
-  PackBackground b;
-  b.width = b.image_width = image.Width();
-  b.height = b.image_height = image.Height();
-  b.has_image = true;
-  for (int i = 0; i < image.Width() * image.Height(); ++i) {
-    const std::uint32_t p = image.Pixels()[i];
-    for (int s = 0; s < 32; s += 8) b.pixels.push_back(std::uint8_t(p >> s));
-  }
-  static int n = 0;
-  return AddBackground(game, "bg" + std::to_string(n++), b);
-}
-
 int AddPackObject(GameWriter& game, int sprite, int depth) {
   PackObject object;
   object.sprite_index = sprite;
   object.depth = depth;
   static int n = 0;
   return AddObject(game, "obj" + std::to_string(n++), object);
-}
-
-TEST(GoldenGame, TiledScrollingBackgroundAndForeground) {
-  GameWriter game;
-  const int back = AddPackBackground(game, Checker(16, 16, 8, 0xFF3060A0u, 0xFF90C0E0u));
-  const int fore = AddPackBackground(game, Checker(24, 12, 4, 0xFF208020u, 0x00000000u));
-  PackRoom room;
-  room.width = 160, room.height = 120;
-  room.layers[0] = {true, false, back, 0, 0, true, true, 3, 1, false};
-  // The foreground: tiled across only, transparent cells show the back.
-  room.layers[1] = {true, true, fore, 10, 90, true, false, -2, 0, false};
-  AddRoom(game, "room", room);
-  // Drawn at step 5 after four scrolls: the back moved (12, 4), the front (-8, 0).
-  ExpectMatchesGolden("scrolling_background", CaptureGame(game, 5));
-}
-
-TEST(GoldenGame, TilesAndInstancesInterleavedByDepth) {
-  GameWriter game;
-  const int tiles = AddPackBackground(game, Checker(32, 32, 16, 0xFF2020C0u, 0xFF20C020u));
-  const int red = AddPackSprite(game, Solid(24, 24, 0xFFE03030u), 0, 0);
-  const int yellow = AddPackSprite(game, Solid(24, 24, 0xFFE0E020u), 0, 0);
-  const int deep = AddPackObject(game, red, 50);
-  const int near = AddPackObject(game, yellow, -50);
-  const int level = AddPackObject(game, red, 0);
-  PackRoom room;
-  room.width = 160, room.height = 120;
-  room.background_color = 0x404040;
-  // Diagonal chain: tile 100, instance 50, tile 0 over an instance of depth 0,
-  // instance -50, tile -100; each covers the one before.
-  room.tiles = {{10, 10, tiles, 0, 0, 32, 32, 100, 10000001},
-                {50, 50, tiles, 16, 0, 16, 32, 0, 10000002},
-                {90, 70, tiles, 0, 16, 32, 16, -100, 10000003}};
-  room.instances = {{30, 30, deep, 100001, ""},
-                    {45, 45, level, 100002, ""},
-                    {75, 65, near, 100003, ""}};
-  AddRoom(game, "room", room);
-  ExpectMatchesGolden("depth_interleave", CaptureGame(game, 1));
 }
 
 TEST(GoldenGame, ViewFollowsAnInstanceWithABorder) {
@@ -258,7 +207,9 @@ class GoldenRoom : public ::testing::Test {
   // The device stays until the program ends: releasing it unloads the OpenGL
   // driver, whose thread-local storage the leak checker then misreads.
   static void SetUpTestSuite() {
-    if (!RenderDevice().Exists()) ASSERT_TRUE(DisplayCreateDevice(kWidth, kHeight, false));
+    if (!RenderDevice().Exists()) {
+      ASSERT_TRUE(DisplayCreateDevice(kWidth, kHeight, false));
+    }
   }
 
   void SetUp() override {
@@ -306,6 +257,49 @@ class GoldenRoom : public ::testing::Test {
   FakeResources fake;
   CRoom room;
 };
+
+TEST_F(GoldenRoom, TiledScrollingBackgroundAndForeground) {
+  CBack& back = room.layers[0];
+  back.visible = true;
+  back.background = MakeBackground(Checker(16, 16, 8, 0xFF3060A0u, 0xFF90C0E0u));
+  back.hspeed = 3, back.vspeed = 1;
+  // The foreground: tiled across only; its transparent cells show the back.
+  CBack& front = room.layers[1];
+  front.visible = front.foreground = true;
+  front.background = MakeBackground(Checker(24, 12, 4, 0xFF208020u, 0x00000000u));
+  front.x = 10, front.y = 90, front.vtiled = false, front.hspeed = -2;
+  Add(MakeSprite(Arrow(32, 16), 16, 8), 80, 96);  // behind the foreground
+  for (int step = 0; step < 4; ++step) room.ScrollLayers();
+  // The back has moved (12, 4), the front (-8, 0).
+  ExpectMatchesGolden("scrolling_background", Frame());
+}
+
+TEST_F(GoldenRoom, TilesAndInstancesInterleavedByDepth) {
+  const int tiles = MakeBackground(Checker(32, 32, 16, 0xFF2020C0u, 0xFF20C020u));
+  const int red = MakeSprite(Solid(24, 24, 0xFFE03030u), 0, 0);
+  const int yellow = MakeSprite(Solid(24, 24, 0xFFE0E020u), 0, 0);
+  room.background_color = 0x404040;
+  auto tile = [&](double x, double y, int left, int top, int w, int h, double depth) {
+    RTile t;
+    t.background = tiles, t.left = left, t.top = top, t.width = w, t.height = h;
+    t.x = x, t.y = y, t.depth = depth;
+    room.AddTile(t);
+  };
+  // A diagonal chain, each covering the one before: tile 100, instance 50,
+  // an instance of depth 0 under a tile of depth 0, instance -50, tile -100
+  // (added out of order: the frame sorts them).
+  tile(90, 70, 0, 16, 32, 16, -100);
+  tile(10, 10, 0, 0, 32, 32, 100);
+  tile(50, 50, 16, 0, 16, 32, 0);
+  Add(yellow, 75, 65, -50);
+  Add(red, 30, 30, 50);
+  Add(red, 45, 45, 0);
+  // A scaled, tinted, half-transparent tile on top of everything.
+  tile(110, 10, 0, 0, 32, 32, -200);
+  room.tiles.back().xscale = 1.5, room.tiles.back().yscale = 0.5;
+  room.tiles.back().blend = 0x00FFFF, room.tiles.back().alpha = 0.5;
+  ExpectMatchesGolden("depth_interleave", Frame());
+}
 
 TEST_F(GoldenRoom, RotatedScaledAlphaBlendedSprite) {
   room.background_color = 0x404040;
