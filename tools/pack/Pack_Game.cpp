@@ -1,5 +1,6 @@
 #include "pack/Pack_Game.h"
 
+#include <filesystem>
 #include <fstream>
 
 GameWriter::GameWriter() {
@@ -182,4 +183,13 @@ bool GameWriter::WriteFile(const std::string& path) const {
   if (!out) return false;
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   return static_cast<bool>(out);
+}
+
+bool WriteRunnableGameFile(const GameWriter& game, const std::string& path) {
+  if (!game.WriteFile(path)) return false;
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::add, ignored);
+  return true;
 }

@@ -80,6 +80,13 @@ class GameWriter {
   bool WriteFile(const std::string& path) const;
 };
 
+// The stub in front of a packed game: a shell launcher, so that the game
+// file runs by itself when encore is on the PATH. Zeros pad it to the fixed
+// offset.
+inline constexpr const char* kLauncherStub = "#!/bin/sh\nexec encore \"$0\" \"$@\"\n";
+// Writes the game file and makes it executable, as the launcher wants.
+bool WriteRunnableGameFile(const GameWriter& game, const std::string& path);
+
 // Writes a section's body the common way: version, then the resource list.
 void WriteResourceList(CStream& out, std::int32_t version, const std::vector<PackRecord>& records);
 // A bitmap block: the flag, then (when present) the BMP bytes compressed.
