@@ -305,6 +305,23 @@ Json ActionToJson(const PackAction& action, const std::function<Json(std::int32_
   return j;
 }
 
+std::string CodeFromFile(const std::string& file_text) {
+  std::string code;
+  code.reserve(file_text.size() + file_text.size() / 16);
+  for (std::size_t i = 0; i < file_text.size(); ++i) {
+    if (file_text[i] == '\n' && (i == 0 || file_text[i - 1] != '\r')) code.push_back('\r');
+    code.push_back(file_text[i]);
+  }
+  return code;
+}
+
+bool CodeToFile(const std::string& code, std::string& file_text) {
+  file_text.clear();
+  for (std::size_t i = 0; i < code.size(); ++i)
+    if (!(code[i] == '\r' && i + 1 < code.size() && code[i + 1] == '\n')) file_text.push_back(code[i]);
+  return CodeFromFile(file_text) == code;
+}
+
 std::string SafeFileName(std::string_view name) {
   std::string out;
   for (char c : name) {

@@ -51,6 +51,15 @@ bool ActionFromJson(const Json& j, const RActionContext& context, PackAction& ou
 Json ActionToJson(const PackAction& action, const std::function<Json(std::int32_t)>& object_ref);
 bool SameAction(const PackAction& a, const PackAction& b);
 
+// Code files may end lines with LF or CR LF; the game keeps CR LF, since
+// the runner's compiler counts lines at CR when it names the line of an
+// error.
+std::string CodeFromFile(const std::string& file_text);
+// The file form of a code text (CR LF as LF), when it reads back as exactly
+// the same text; false for texts with other line ends, which stay in the
+// manifest.
+bool CodeToFile(const std::string& code, std::string& file_text);
+
 // A file name made from a resource name: letters, digits, '-', '_' and '.'
 // are kept, anything else becomes '_'; no leading dot, at most 64
 // characters, never empty. Names are never paths.

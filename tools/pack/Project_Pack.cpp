@@ -208,6 +208,7 @@ std::string ProjectReader::Code(const Json& obj, const std::string& where, const
   }
   std::string text;
   if (!ReadText(file, text, where + "." + file_key)) return {};
+  text = CodeFromFile(text);
   code_.push_back({file, text, true});
   return text;
 }
@@ -623,7 +624,7 @@ std::vector<PackAction> ProjectReader::Actions(const Json& holder, const std::st
     std::ifstream in(PathOf(file), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
-    text = s.str();
+    text = CodeFromFile(s.str());
     file_where = file;
     return true;
   };

@@ -363,10 +363,11 @@ Json ProjectWriter::Actions(const std::vector<PackAction>& actions, const std::s
   std::vector<Json> list;
   for (const PackAction& a : actions) {
     Json j = ActionToJson(a, [this](std::int32_t i) { return ObjectRef(i); });
-    if (j.contains("code")) {
+    std::string file_text;
+    if (j.contains("code") && CodeToFile(a.argument_texts[0], file_text)) {
       // The code goes into a file of its own.
       const std::string path = FreshPath(folder, stem, ".gml");
-      WriteText(path, a.argument_texts[0]);
+      WriteText(path, file_text);
       Json moved = Json{{"file", path}};
       for (auto& item : j.items())
         if (item.key() != "code") moved[item.key()] = item.value();
@@ -526,9 +527,14 @@ Json ProjectWriter::Scripts() {
       list.push_back(nullptr);
       continue;
     }
-    const std::string path = FreshPath("scripts", slot.name, ".gml");
-    WriteText(path, slot.value.text);
     const Json name = TextToJson(slot.name);
+    std::string file_text;
+    if (!CodeToFile(slot.value.text, file_text)) {
+      list.push_back(Json{{"name", name}, {"code", TextToJson(slot.value.text)}});
+      continue;
+    }
+    const std::string path = FreshPath("scripts", slot.name, ".gml");
+    WriteText(path, file_text);
     if (path == "scripts/" + SafeFileName(slot.name) + ".gml" && name.is_string() && !slot.name.empty())
       list.push_back(name);
     else
@@ -613,10 +619,13 @@ Json ProjectWriter::Rooms() {
     if (r.persistent) j["persistent"] = true;
     if (r.background_color != d.background_color) j["background_color"] = r.background_color;
     if (!r.show_background_color) j["show_background_color"] = false;
-    if (!r.creation_code.empty()) {
+    std::string file_text;
+    if (!r.creation_code.empty() && CodeToFile(r.creation_code, file_text)) {
       const std::string path = FreshPath("rooms", slot.name, ".gml");
-      WriteText(path, r.creation_code);
+      WriteText(path, file_text);
       j["code_file"] = path;
+    } else if (!r.creation_code.empty()) {
+      j["code"] = TextToJson(r.creation_code);
     }
     // Layers and views up to the last one that is not as a new room has it.
     auto listed = [](const auto& items, auto is_default) {

@@ -1,0 +1,7 @@
+with (other) instance_destroy();
+score += 10;
+show_debug_message("score " + string(score));
+if (!bounced) {
+    vspeed = -vspeed;
+    bounced = true;
+}

@@ -1,0 +1,5 @@
+// The further from the paddle's middle, the steeper the ball leaves.
+if (vspeed > 0) {
+    vspeed = -abs(vspeed);
+    hspeed = (x - other.x) / 5;
+}
