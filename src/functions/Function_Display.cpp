@@ -1,5 +1,6 @@
 // The display_, window_ and screen_ families, set_synchronization,
-// set_automatic_draw, draw_getpixel and the texture functions.
+// set_automatic_draw, draw_getpixel and the texture functions; the graphics
+// family registers them in its order (Function_Graphics.cpp).
 #include <cmath>
 #include <string>
 

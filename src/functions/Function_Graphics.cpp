@@ -18,7 +18,7 @@
 
 namespace {
 
-#define FN(name)                                                                         \
+#define FN(name)                                                                                \
   void name([[maybe_unused]] CInstance* self, CInstance*, int, [[maybe_unused]] RValue& result, \
             [[maybe_unused]] RValue* args)
 
@@ -39,12 +39,8 @@ FN(F_DrawSetColor) { DrawSetColor(Col(args[0])); }
 FN(F_DrawSetAlpha) { DrawSetAlpha(Real(args[0])); }
 FN(F_DrawGetColor) { Real(result, DrawGetColor()); }
 FN(F_DrawGetAlpha) { Real(result, DrawGetAlpha()); }
-FN(F_MakeColorRgb) {
-  Real(result, double(MakeColorRgb(Col(args[0]), Col(args[1]), Col(args[2]))));
-}
-FN(F_MakeColorHsv) {
-  Real(result, double(MakeColorHsv(Col(args[0]), Col(args[1]), Col(args[2]))));
-}
+FN(F_MakeColorRgb) { Real(result, double(MakeColorRgb(Col(args[0]), Col(args[1]), Col(args[2])))); }
+FN(F_MakeColorHsv) { Real(result, double(MakeColorHsv(Col(args[0]), Col(args[1]), Col(args[2])))); }
 FN(F_ColorGetRed) { Real(result, double(ColorGetRed(Col(args[0])))); }
 FN(F_ColorGetGreen) { Real(result, double(ColorGetGreen(Col(args[0])))); }
 FN(F_ColorGetBlue) { Real(result, double(ColorGetBlue(Col(args[0])))); }
@@ -85,8 +81,8 @@ FN(F_DrawLineWidthColor) {
   DrawLineWidthColor(A(0), A(1), A(2), A(3), A(4), Col(args[5]), Col(args[6]));
 }
 FN(F_DrawRectangleColor) {
-  DrawRectangleColor(A(0), A(1), A(2), A(3), Col(args[4]), Col(args[5]), Col(args[6]),
-                     Col(args[7]), Flag(args[8]));
+  DrawRectangleColor(A(0), A(1), A(2), A(3), Col(args[4]), Col(args[5]), Col(args[6]), Col(args[7]),
+                     Flag(args[8]));
 }
 FN(F_DrawRoundrectColor) {
   DrawRoundRectColor(A(0), A(1), A(2), A(3), Col(args[4]), Col(args[5]), Flag(args[6]));
@@ -108,9 +104,7 @@ FN(F_DrawPrimitiveBegin) { DrawPrimitiveBegin(Int(args[0]), -1); }
 FN(F_DrawPrimitiveBeginTexture) { DrawPrimitiveBegin(Int(args[0]), Int(args[1])); }
 FN(F_DrawPrimitiveEnd) { DrawPrimitiveEnd(); }
 FN(F_DrawVertex) { DrawVertex(A(0), A(1)); }
-FN(F_DrawVertexColor) {
-  DrawVertexArgb(A(0), A(1), 0, 0, DrawDeviceColor(Col(args[2]), A(3)));
-}
+FN(F_DrawVertexColor) { DrawVertexArgb(A(0), A(1), 0, 0, DrawDeviceColor(Col(args[2]), A(3))); }
 FN(F_DrawVertexTexture) { DrawVertexArgb(A(0), A(1), A(2), A(3), DrawCurrentDeviceColor()); }
 FN(F_DrawVertexTextureColor) {
   DrawVertexArgb(A(0), A(1), A(2), A(3), DrawDeviceColor(Col(args[4]), A(5)));
@@ -153,17 +147,16 @@ FN(F_DrawSpritePart) {
 }
 FN(F_DrawSpritePartExt) {
   NoSprite(DrawSpritePart(Int(args[0]), Subimage(self, args[1]), Int(args[2]), Int(args[3]),
-                          Int(args[4]), Int(args[5]), A(6), A(7), A(8), A(9), C(args[10]),
-                          A(11)));
+                          Int(args[4]), Int(args[5]), A(6), A(7), A(8), A(9), C(args[10]), A(11)));
 }
 FN(F_DrawSpriteGeneral) {
   NoSprite(DrawSpriteGeneral(Int(args[0]), Subimage(self, args[1]), Int(args[2]), Int(args[3]),
-                             Int(args[4]), Int(args[5]), A(6), A(7), A(8), A(9), A(10),
-                             C(args[11]), C(args[12]), C(args[13]), C(args[14]), A(15)));
+                             Int(args[4]), Int(args[5]), A(6), A(7), A(8), A(9), A(10), C(args[11]),
+                             C(args[12]), C(args[13]), C(args[14]), A(15)));
 }
 FN(F_DrawSpriteTiled) {
-  NoSprite(DrawSpriteTiled(Int(args[0]), Subimage(self, args[1]), A(2), A(3), 1, 1, 0xFFFFFF, 1,
-                           0, 0, RoomWidth(), RoomHeight()));
+  NoSprite(DrawSpriteTiled(Int(args[0]), Subimage(self, args[1]), A(2), A(3), 1, 1, 0xFFFFFF, 1, 0,
+                           0, RoomWidth(), RoomHeight()));
 }
 FN(F_DrawSpriteTiledExt) {
   NoSprite(DrawSpriteTiled(Int(args[0]), Subimage(self, args[1]), A(2), A(3), A(4), A(5),
@@ -171,15 +164,13 @@ FN(F_DrawSpriteTiledExt) {
 }
 FN(F_DrawBackground) { NoBackground(DrawBackground(Int(args[0]), A(1), A(2))); }
 FN(F_DrawBackgroundExt) {
-  NoBackground(
-      DrawBackgroundExt(Int(args[0]), A(1), A(2), A(3), A(4), A(5), C(args[6]), A(7)));
+  NoBackground(DrawBackgroundExt(Int(args[0]), A(1), A(2), A(3), A(4), A(5), C(args[6]), A(7)));
 }
 FN(F_DrawBackgroundStretched) {
   NoBackground(DrawBackgroundStretched(Int(args[0]), A(1), A(2), A(3), A(4), 0xFFFFFF, 1));
 }
 FN(F_DrawBackgroundStretchedExt) {
-  NoBackground(
-      DrawBackgroundStretched(Int(args[0]), A(1), A(2), A(3), A(4), C(args[5]), A(6)));
+  NoBackground(DrawBackgroundStretched(Int(args[0]), A(1), A(2), A(3), A(4), C(args[5]), A(6)));
 }
 FN(F_DrawBackgroundPart) {
   NoBackground(DrawBackgroundPart(Int(args[0]), Int(args[1]), Int(args[2]), Int(args[3]),
@@ -195,8 +186,8 @@ FN(F_DrawBackgroundGeneral) {
                                      C(args[11]), C(args[12]), C(args[13]), A(14)));
 }
 FN(F_DrawBackgroundTiled) {
-  NoBackground(DrawBackgroundTiled(Int(args[0]), A(1), A(2), 1, 1, 0xFFFFFF, 1, 0, 0,
-                                   RoomWidth(), RoomHeight(), true, true));
+  NoBackground(DrawBackgroundTiled(Int(args[0]), A(1), A(2), 1, 1, 0xFFFFFF, 1, 0, 0, RoomWidth(),
+                                   RoomHeight(), true, true));
 }
 FN(F_DrawBackgroundTiledExt) {
   NoBackground(DrawBackgroundTiled(Int(args[0]), A(1), A(2), A(3), A(4), C(args[5]), A(6), 0, 0,
@@ -363,7 +354,6 @@ const RGraphicsFunction kGraphicsFunctions[] = {
 }  // namespace
 
 ENCORE_REGISTER_FAMILY(Graphics) {
-  for (const RGraphicsFunction& f : kGraphicsFunctions)
-    RegisterFunction(f.name, f.handler, f.argc);
+  for (const RGraphicsFunction& f : kGraphicsFunctions) RegisterFunction(f.name, f.handler, f.argc);
   RegisterTileFunctions();
 }

@@ -374,12 +374,16 @@ void DisplayClearDepth() {
   if (g_display.mode_3d) RenderDevice().ClearDepth();
 }
 
-void DisplayApplyRenderStates() {
+namespace {
+// Applies the shared render states. The repeat flag reaches the device only
+// when asked (device creation and reset, texture_set_repeat): textured quads
+// switch the device to clamped addressing and it stays so until then.
+void ApplyRenderStates(bool with_repeat_flag) {
   CRenderDevice& d = RenderDevice();
   if (!d.Exists()) return;
   const RDisplayState& s = g_display;
   d.SetBlend({s.blend_src, s.blend_dst});
-  d.SetSampler({s.interpolation, s.texture_repeat});
+  d.SetSampler({s.interpolation, with_repeat_flag ? s.texture_repeat : d.Sampler().wrap});
   RRasterState r;
   r.depth_test = s.mode_3d && s.hidden;
   r.alpha_test = s.mode_3d && s.hidden;
@@ -396,18 +400,21 @@ void DisplayApplyRenderStates() {
   sh.fog_end = float(s.fog_end);
   d.SetShade(sh);
 }
+}  // namespace
+
+void DisplayApplyRenderStates() { ApplyRenderStates(true); }
 
 void DisplaySetBlend(int src, int dst) {
   g_display.blend_src = src, g_display.blend_dst = dst;
-  DisplayApplyRenderStates();
+  ApplyRenderStates(false);
 }
 void DisplaySetInterpolation(bool on) {
   g_display.interpolation = on;
-  DisplayApplyRenderStates();
+  ApplyRenderStates(false);
 }
 void DisplaySetTextureBlending(bool on) {
   g_display.texture_blending = on;
-  DisplayApplyRenderStates();
+  ApplyRenderStates(false);
 }
 void DisplaySetTextureRepeat(bool on) {
   g_display.texture_repeat = on;
@@ -415,24 +422,24 @@ void DisplaySetTextureRepeat(bool on) {
 }
 void DisplaySetHidden(bool on) {
   g_display.hidden = on;
-  DisplayApplyRenderStates();
+  ApplyRenderStates(false);
 }
 void DisplaySetCulling(bool on) {
   g_display.culling = on;
-  DisplayApplyRenderStates();
+  ApplyRenderStates(false);
 }
 void DisplaySetLighting(bool on) {
   g_display.lighting = on;
-  DisplayApplyRenderStates();
+  ApplyRenderStates(false);
 }
 void DisplaySetShading(bool smooth) {
   g_display.smooth_shading = smooth;
-  DisplayApplyRenderStates();
+  ApplyRenderStates(false);
 }
 void DisplaySetFog(bool on, std::int32_t color, double start, double end) {
   g_display.fog = on, g_display.fog_color = color;
   g_display.fog_start = start, g_display.fog_end = end;
-  DisplayApplyRenderStates();
+  ApplyRenderStates(false);
 }
 
 CBitmap32 DisplayCapture(int x, int y, int w, int h) {

@@ -117,8 +117,8 @@ void Ellipse(double x1, double y1, double x2, double y2, std::uint32_t centre, s
   DrawShape(RPrimitive::TriangleFan, n + 2);
 }
 
-void RoundRect(double x1, double y1, double x2, double y2, std::uint32_t centre,
-               std::uint32_t rim, bool outline) {
+void RoundRect(double x1, double y1, double x2, double y2, std::uint32_t centre, std::uint32_t rim,
+               bool outline) {
   SortBox(x1, y1, x2, y2);
   const RDrawState& s = State();
   const int n = s.precision, q = n / 4;
@@ -176,9 +176,9 @@ const RTexture* BeginQuad(int texture) {
 }
 
 // Corner offsets (left, top, right, bottom) from (x, y), turned by angle.
-void EmitQuad(double x, double y, double l, double t, double r, double b, double angle,
-              double u0, double v0, double u1, double v1, std::uint32_t c1, std::uint32_t c2,
-              std::uint32_t c3, std::uint32_t c4) {
+void EmitQuad(double x, double y, double l, double t, double r, double b, double angle, double u0,
+              double v0, double u1, double v1, std::uint32_t c1, std::uint32_t c2, std::uint32_t c3,
+              std::uint32_t c4) {
   RVertex v[4];
   const double dx[4] = {l, r, r, l}, dy[4] = {t, t, b, b};
   const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
@@ -253,12 +253,24 @@ std::int64_t MakeColorHsv(std::int64_t h, std::int64_t s, std::int64_t v) {
     const double f = sector - i;
     const double p = vv * (1 - ss), q = vv * (1 - ss * f), t = vv * (1 - ss * (1 - f));
     switch (i) {
-      case 0: r = vv, g = t, b = p; break;
-      case 1: r = q, g = vv, b = p; break;
-      case 2: r = p, g = vv, b = t; break;
-      case 3: r = p, g = q, b = vv; break;
-      case 4: r = t, g = p, b = vv; break;
-      default: r = vv, g = p, b = q; break;
+      case 0:
+        r = vv, g = t, b = p;
+        break;
+      case 1:
+        r = q, g = vv, b = p;
+        break;
+      case 2:
+        r = p, g = vv, b = t;
+        break;
+      case 3:
+        r = p, g = q, b = vv;
+        break;
+      case 4:
+        r = t, g = p, b = vv;
+        break;
+      default:
+        r = vv, g = p, b = q;
+        break;
     }
   }
   return MakeColorRgb(std::int64_t(std::trunc(r * 255)), std::int64_t(std::trunc(g * 255)),
@@ -314,10 +326,18 @@ void DrawSetBlendModeExt(int source, int destination) {
 
 void DrawSetBlendMode(int mode) {
   switch (mode) {
-    case 1: DrawSetBlendModeExt(5, 2); break;
-    case 2: DrawSetBlendModeExt(5, 4); break;
-    case 3: DrawSetBlendModeExt(1, 4); break;
-    default: DrawSetBlendModeExt(5, 6); break;
+    case 1:
+      DrawSetBlendModeExt(5, 2);
+      break;
+    case 2:
+      DrawSetBlendModeExt(5, 4);
+      break;
+    case 3:
+      DrawSetBlendModeExt(1, 4);
+      break;
+    default:
+      DrawSetBlendModeExt(5, 6);
+      break;
   }
 }
 
@@ -393,8 +413,8 @@ void DrawEllipse(double x1, double y1, double x2, double y2, bool outline) {
   Ellipse(x1, y1, x2, y2, State().colour, State().colour, outline);
 }
 
-void DrawEllipseColor(double x1, double y1, double x2, double y2, std::int64_t c1,
-                      std::int64_t c2, bool outline) {
+void DrawEllipseColor(double x1, double y1, double x2, double y2, std::int64_t c1, std::int64_t c2,
+                      bool outline) {
   Ellipse(x1, y1, x2, y2, WithAlpha(c1), WithAlpha(c2), outline);
 }
 
@@ -402,8 +422,7 @@ void DrawCircle(double x, double y, double r, bool outline) {
   DrawEllipse(x - r, y - r, x + r, y + r, outline);
 }
 
-void DrawCircleColor(double x, double y, double r, std::int64_t c1, std::int64_t c2,
-                     bool outline) {
+void DrawCircleColor(double x, double y, double r, std::int64_t c1, std::int64_t c2, bool outline) {
   DrawEllipseColor(x - r, y - r, x + r, y + r, c1, c2, outline);
 }
 
@@ -414,8 +433,8 @@ void DrawArrow(double x1, double y1, double x2, double y2, double size) {
   const std::uint32_t c = State().colour;
   Line(x1, y1, x2, y2, c, c);
   const double ux = dx * size / l, uy = dy * size / l;
-  Triangle(x2, y2, x2 - ux - uy / 3, y2 - uy + ux / 3, x2 - ux + uy / 3, y2 - uy - ux / 3, c, c,
-           c, false);
+  Triangle(x2, y2, x2 - ux - uy / 3, y2 - uy + ux / 3, x2 - ux + uy / 3, y2 - uy - ux / 3, c, c, c,
+           false);
 }
 
 void DrawButton(double x1, double y1, double x2, double y2, bool up) {
@@ -439,10 +458,18 @@ void DrawHealthbar(double x1, double y1, double x2, double y2, double amount,
   amount = std::clamp(amount, 0.0, 100.0);
   const double f = amount / 100;
   switch (direction) {
-    case 1: x1 = x2 - (x2 - x1) * f; break;
-    case 2: y2 = y1 + (y2 - y1) * f; break;
-    case 3: y1 = y2 - (y2 - y1) * f; break;
-    default: x2 = x1 + (x2 - x1) * f; break;
+    case 1:
+      x1 = x2 - (x2 - x1) * f;
+      break;
+    case 2:
+      y2 = y1 + (y2 - y1) * f;
+      break;
+    case 3:
+      y1 = y2 - (y2 - y1) * f;
+      break;
+    default:
+      x2 = x1 + (x2 - x1) * f;
+      break;
   }
   const std::uint32_t bar =
       WithAlpha(amount <= 50 ? MergeColor(min_colour, mid, amount / 50)
@@ -487,12 +514,12 @@ void DrawTextureQuad(int texture, double x, double y) {
   const RTexture* t = BeginQuad(texture);
   if (!t) return;
   EmitQuad(x, y, -0.5, -0.5, t->width - 0.5, t->height - 0.5, 0, 0, 0,
-           double(t->width) / t->texture_width, double(t->height) / t->texture_height,
-           0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu);
+           double(t->width) / t->texture_width, double(t->height) / t->texture_height, 0xFFFFFFFFu,
+           0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu);
 }
 
-void DrawTextureQuadExt(int texture, double x, double y, double xscale, double yscale,
-                        double angle, int colour, double alpha, double ox, double oy) {
+void DrawTextureQuadExt(int texture, double x, double y, double xscale, double yscale, double angle,
+                        int colour, double alpha, double ox, double oy) {
   const RTexture* t = BeginQuad(texture);
   if (!t) return;
   const std::uint32_t c = DrawDeviceColor(colour, alpha);
@@ -502,8 +529,8 @@ void DrawTextureQuadExt(int texture, double x, double y, double xscale, double y
 }
 
 void DrawTextureQuadGeneral(int texture, double left, double top, double width, double height,
-                            double x, double y, double xscale, double yscale, double angle,
-                            int c1, int c2, int c3, int c4, double alpha) {
+                            double x, double y, double xscale, double yscale, double angle, int c1,
+                            int c2, int c3, int c4, double alpha) {
   const RTexture* t = BeginQuad(texture);
   if (!t) return;
   const double tw = t->texture_width, th = t->texture_height;
@@ -513,8 +540,8 @@ void DrawTextureQuadGeneral(int texture, double left, double top, double width, 
 }
 
 void DrawTextureQuadPart(int texture, double left, double top, double width, double height,
-                         double x, double y, double xscale, double yscale, double angle,
-                         int colour, double alpha) {
+                         double x, double y, double xscale, double yscale, double angle, int colour,
+                         double alpha) {
   DrawTextureQuadGeneral(texture, left, top, width, height, x, y, xscale, yscale, angle, colour,
                          colour, colour, colour, alpha);
 }
@@ -534,10 +561,9 @@ int TileStart(double pos, int size, double area_start, bool tile) {
 }
 }  // namespace
 
-void DrawTextureQuadTiled(int texture, double x, double y, double xscale, double yscale,
-                          int colour, double alpha, double ox, double oy, double area_left,
-                          double area_top, double area_width, double area_height, bool across,
-                          bool down) {
+void DrawTextureQuadTiled(int texture, double x, double y, double xscale, double yscale, int colour,
+                          double alpha, double ox, double oy, double area_left, double area_top,
+                          double area_width, double area_height, bool across, bool down) {
   const RTexture* t = BeginQuad(texture);
   if (!t) return;
   const int w = t->width, h = t->height;
@@ -582,13 +608,13 @@ bool DrawSpriteExt(int sprite, int subimage, double x, double y, double xscale, 
   int t;
   const CSprite* s = SpriteAndTexture(sprite, subimage, t);
   if (!s) return false;
-  DrawTextureQuadExt(t, x, y, xscale, yscale, angle_degrees * kPi / 180, colour, alpha,
-                     s->xorigin, s->yorigin);
+  DrawTextureQuadExt(t, x, y, xscale, yscale, angle_degrees * kPi / 180, colour, alpha, s->xorigin,
+                     s->yorigin);
   return true;
 }
 
-bool DrawSpriteStretched(int sprite, int subimage, double x, double y, double width,
-                         double height, int colour, double alpha) {
+bool DrawSpriteStretched(int sprite, int subimage, double x, double y, double width, double height,
+                         int colour, double alpha) {
   int t;
   const CSprite* s = SpriteAndTexture(sprite, subimage, t);
   if (!s) return false;
@@ -606,9 +632,9 @@ bool DrawSpritePart(int sprite, int subimage, int left, int top, int width, int 
   return true;
 }
 
-bool DrawSpriteGeneral(int sprite, int subimage, int left, int top, int width, int height,
-                       double x, double y, double xscale, double yscale, double angle_degrees,
-                       int c1, int c2, int c3, int c4, double alpha) {
+bool DrawSpriteGeneral(int sprite, int subimage, int left, int top, int width, int height, double x,
+                       double y, double xscale, double yscale, double angle_degrees, int c1, int c2,
+                       int c3, int c4, double alpha) {
   int t;
   const CSprite* s = SpriteAndTexture(sprite, subimage, t);
   if (!s) return false;
@@ -618,8 +644,8 @@ bool DrawSpriteGeneral(int sprite, int subimage, int left, int top, int width, i
 }
 
 bool DrawSpriteTiled(int sprite, int subimage, double x, double y, double xscale, double yscale,
-                     int colour, double alpha, double area_left, double area_top,
-                     double area_width, double area_height) {
+                     int colour, double alpha, double area_left, double area_top, double area_width,
+                     double area_height) {
   int t;
   const CSprite* s = SpriteAndTexture(sprite, subimage, t);
   if (!s) return false;
@@ -639,8 +665,8 @@ bool DrawBackgroundExt(int background, double x, double y, double xscale, double
                        double angle_degrees, int colour, double alpha) {
   const CBackground* b = GetBackground(background);
   if (!b) return false;
-  DrawTextureQuadExt(b->texture, x, y, xscale, yscale, angle_degrees * kPi / 180, colour, alpha,
-                     0, 0);
+  DrawTextureQuadExt(b->texture, x, y, xscale, yscale, angle_degrees * kPi / 180, colour, alpha, 0,
+                     0);
   return true;
 }
 
@@ -658,8 +684,7 @@ bool DrawBackgroundPart(int background, int left, int top, int width, int height
                         double y, double xscale, double yscale, int colour, double alpha) {
   const CBackground* b = GetBackground(background);
   if (!b) return false;
-  DrawTextureQuadPart(b->texture, left, top, width, height, x, y, xscale, yscale, 0, colour,
-                      alpha);
+  DrawTextureQuadPart(b->texture, left, top, width, height, x, y, xscale, yscale, 0, colour, alpha);
   return true;
 }
 

@@ -76,11 +76,10 @@ void DrawTriangle(double x1, double y1, double x2, double y2, double x3, double 
 void DrawTriangleColor(double x1, double y1, double x2, double y2, double x3, double y3,
                        std::int64_t c1, std::int64_t c2, std::int64_t c3, bool outline);
 void DrawEllipse(double x1, double y1, double x2, double y2, bool outline);
-void DrawEllipseColor(double x1, double y1, double x2, double y2, std::int64_t c1,
-                      std::int64_t c2, bool outline);
+void DrawEllipseColor(double x1, double y1, double x2, double y2, std::int64_t c1, std::int64_t c2,
+                      bool outline);
 void DrawCircle(double x, double y, double r, bool outline);
-void DrawCircleColor(double x, double y, double r, std::int64_t c1, std::int64_t c2,
-                     bool outline);
+void DrawCircleColor(double x, double y, double r, std::int64_t c1, std::int64_t c2, bool outline);
 void DrawArrow(double x1, double y1, double x2, double y2, double size);
 void DrawButton(double x1, double y1, double x2, double y2, bool up);
 // direction: 0 from the left, 1 from the right, 2 from the top, 3 from the bottom.
@@ -108,18 +107,17 @@ int DrawPrimitiveCount();  // vertices in the list
 // clamped addressing and draws with the current drawing depth.
 
 void DrawTextureQuad(int texture, double x, double y);
-void DrawTextureQuadExt(int texture, double x, double y, double xscale, double yscale,
-                        double angle, int colour, double alpha, double ox, double oy);
+void DrawTextureQuadExt(int texture, double x, double y, double xscale, double yscale, double angle,
+                        int colour, double alpha, double ox, double oy);
 void DrawTextureQuadPart(int texture, double left, double top, double width, double height,
-                         double x, double y, double xscale, double yscale, double angle,
-                         int colour, double alpha);
+                         double x, double y, double xscale, double yscale, double angle, int colour,
+                         double alpha);
 void DrawTextureQuadGeneral(int texture, double left, double top, double width, double height,
-                            double x, double y, double xscale, double yscale, double angle,
-                            int c1, int c2, int c3, int c4, double alpha);
-void DrawTextureQuadTiled(int texture, double x, double y, double xscale, double yscale,
-                          int colour, double alpha, double ox, double oy, double area_left,
-                          double area_top, double area_width, double area_height, bool across,
-                          bool down);
+                            double x, double y, double xscale, double yscale, double angle, int c1,
+                            int c2, int c3, int c4, double alpha);
+void DrawTextureQuadTiled(int texture, double x, double y, double xscale, double yscale, int colour,
+                          double alpha, double ox, double oy, double area_left, double area_top,
+                          double area_width, double area_height, bool across, bool down);
 
 // ---- Sprites and backgrounds -------------------------------------------
 // Subimages are taken modulo the sprite's image count. Each returns false,
@@ -129,16 +127,16 @@ void DrawTextureQuadTiled(int texture, double x, double y, double xscale, double
 bool DrawSprite(int sprite, int subimage, double x, double y);
 bool DrawSpriteExt(int sprite, int subimage, double x, double y, double xscale, double yscale,
                    double angle_degrees, int colour, double alpha);
-bool DrawSpriteStretched(int sprite, int subimage, double x, double y, double width,
-                         double height, int colour, double alpha);
+bool DrawSpriteStretched(int sprite, int subimage, double x, double y, double width, double height,
+                         int colour, double alpha);
 bool DrawSpritePart(int sprite, int subimage, int left, int top, int width, int height, double x,
                     double y, double xscale, double yscale, int colour, double alpha);
-bool DrawSpriteGeneral(int sprite, int subimage, int left, int top, int width, int height,
-                       double x, double y, double xscale, double yscale, double angle_degrees,
-                       int c1, int c2, int c3, int c4, double alpha);
+bool DrawSpriteGeneral(int sprite, int subimage, int left, int top, int width, int height, double x,
+                       double y, double xscale, double yscale, double angle_degrees, int c1, int c2,
+                       int c3, int c4, double alpha);
 bool DrawSpriteTiled(int sprite, int subimage, double x, double y, double xscale, double yscale,
-                     int colour, double alpha, double area_left, double area_top,
-                     double area_width, double area_height);
+                     int colour, double alpha, double area_left, double area_top, double area_width,
+                     double area_height);
 
 bool DrawBackground(int background, double x, double y);
 bool DrawBackgroundExt(int background, double x, double y, double xscale, double yscale,

@@ -36,12 +36,22 @@ RValue Call(const char* name, std::vector<double> args, CInstance* self = nullpt
 double Fn(const char* name, std::vector<double> args) { return Call(name, args).real; }
 
 TEST(GraphicsFamily, RegisteredInItsListedOrder) {
-  const char* order[] = {"display_get_width", "draw_getpixel", "draw_set_color",
-                         "make_color", "make_color_rgb", "draw_set_circle_precision",
-                         "draw_point", "draw_ellipse_color", "draw_primitive_begin",
-                         "draw_vertex_texture_color", "sprite_get_texture",
-                         "background_get_texture", "texture_exists",
-                         "texture_set_interpolation", "texture_set_priority", "draw_sprite",
+  const char* order[] = {"display_get_width",
+                         "draw_getpixel",
+                         "draw_set_color",
+                         "make_color",
+                         "make_color_rgb",
+                         "draw_set_circle_precision",
+                         "draw_point",
+                         "draw_ellipse_color",
+                         "draw_primitive_begin",
+                         "draw_vertex_texture_color",
+                         "sprite_get_texture",
+                         "background_get_texture",
+                         "texture_exists",
+                         "texture_set_interpolation",
+                         "texture_set_priority",
+                         "draw_sprite",
                          "draw_background_tiled_ext"};
   for (std::size_t i = 1; i < std::size(order); ++i)
     EXPECT_LT(BuiltinFunctionIndex(order[i - 1]), BuiltinFunctionIndex(order[i])) << order[i];
@@ -156,8 +166,8 @@ class DrawDevice : public ::testing::Test {
   // A sprite of one solid w x h image per colour (0xRRGGBB pixels).
   static int AddSprite(std::vector<std::uint32_t> colours, int w, int h, int xo = 0, int yo = 0) {
     auto s = std::make_unique<CSprite>();
-    s->CreateFromBitmap(CBitmap32(w, h, 0xFF000000u | colours[0]), true, xo, yo, false, false,
-                        true, false);
+    s->CreateFromBitmap(CBitmap32(w, h, 0xFF000000u | colours[0]), true, xo, yo, false, false, true,
+                        false);
     for (std::size_t i = 1; i < colours.size(); ++i)
       s->AddImage(CBitmap32(w, h, 0xFF000000u | colours[i]), true);
     return SpriteStore().Append(std::move(s));
@@ -228,7 +238,9 @@ TEST_F(DrawDevice, HealthbarColourFollowsTheAmount) {
     std::uint32_t want;
     int empty_x;  // a pixel past the bar (-1: none)
   } cases[] = {
-      {0, 10, 0xFF0000u, 11}, {50, 10, 0x800080u, 40}, {100, 50, 0x0000FFu, -1},
+      {0, 10, 0xFF0000u, 11},
+      {50, 10, 0x800080u, 40},
+      {100, 50, 0x0000FFu, -1},
       {150, 50, 0x0000FFu, 51},
   };
   for (const auto& c : cases) {
@@ -406,6 +418,40 @@ TEST_F(DrawDevice, QuadsOfOneTextureReachTheDeviceAsOneDraw) {
   for (int i = 0; i < 4; ++i) DrawSprite(s, i, 0, 0);
   d.Flush();
   EXPECT_EQ(d.Counters().batches - before, 5u);
+}
+
+}  // namespace
+
+namespace {
+
+// A textured list with u from 0 to 2 over pixels 0..7 of row 60: repeated it
+// reads red, green, red, green in pairs; clamped the second half stays green.
+TEST_F(DrawDevice, TexturedQuadsLeaveClampedAddressingUntilTheRepeatFlagIsApplied) {
+  CBitmap32 image(2, 1, 0xFFFF0000u);
+  image.Pixels()[1] = 0xFF00FF00u;
+  const int tex = TextureFromBitmap(&image);
+  ASSERT_EQ(TextureGet(tex)->texture_width, 2);
+  auto strip = [&] {
+    DrawClear(0);
+    Call("draw_primitive_begin_texture", {5, double(tex)});
+    Call("draw_vertex_texture_color", {-0.5, 59.5, 0, 0, 0xFFFFFF, 1});
+    Call("draw_vertex_texture_color", {7.5, 59.5, 2, 0, 0xFFFFFF, 1});
+    Call("draw_vertex_texture_color", {-0.5, 60.5, 0, 1, 0xFFFFFF, 1});
+    Call("draw_vertex_texture_color", {7.5, 60.5, 2, 1, 0xFFFFFF, 1});
+    Call("draw_primitive_end", {});
+    return Pixel(5, 60);
+  };
+  Call("texture_set_repeat", {1});
+  EXPECT_EQ(strip(), 0xFF0000u);
+  DrawTextureQuad(tex, 40, 40);
+  EXPECT_EQ(strip(), 0x00FF00u);
+  Call("texture_set_interpolation", {0});  // other render states keep the addressing
+  Call("draw_set_blend_mode", {0});
+  EXPECT_EQ(strip(), 0x00FF00u);
+  Call("texture_set_repeat", {1});
+  EXPECT_EQ(strip(), 0xFF0000u);
+  Call("texture_set_repeat", {0});
+  TextureFree(tex);
 }
 
 }  // namespace
