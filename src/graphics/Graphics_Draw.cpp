@@ -168,9 +168,11 @@ const RTexture* BeginQuad(int texture) {
   const RTexture* t = TextureGet(texture);
   if (!t) return nullptr;
   CRenderDevice& d = RenderDevice();
-  RSamplerState s = d.Sampler();
-  s.wrap = false;
-  d.SetSampler(s);
+  if (d.Sampler().wrap) {
+    RSamplerState s = d.Sampler();
+    s.wrap = false;
+    d.SetSampler(s);
+  }
   d.BindTexture(t->texture);
   return t;
 }

@@ -276,6 +276,15 @@ TEST_F(DrawDevice, DegenerateShapesDrawNothing) {
   EXPECT_EQ(Covered(), 40 * 5);
 }
 
+TEST_F(DrawDevice, ArrowHeadIsAtMostTheLineLength) {
+  DrawSetColor(0xFFFFFF);
+  Call("draw_arrow", {10, 30, 30, 30, 30});  // a head of 30 on a line of 20 is 20 long
+  EXPECT_EQ(Pixel(12, 30), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(12, 25), 0xFFFFFFu);  // the head is a third of its length wide each side
+  EXPECT_EQ(Pixel(5, 30), 0u);          // nothing before the line's start
+  EXPECT_EQ(Pixel(12, 22), 0u);
+}
+
 TEST_F(DrawDevice, BlendModesSetTheirFactors) {
   const struct {
     int mode;
