@@ -18,8 +18,8 @@ bool Contains(const std::string& text, const std::string& part) {
 std::string MissingVariables() {
   const REncoreRun list = encore_test::RunEncore({"--list-variables"});
   std::string missing;
-  for (const char* name : {"x", "hspeed", "alarm", "image_index", "mouse_x", "score", "lives", "room",
-                           "room_width", "room_last"})
+  for (const char* name : {"x", "hspeed", "alarm", "image_index", "mouse_x", "score", "lives",
+                           "room", "room_width", "room_last"})
     if (!Contains(list.out, std::string(name) + "\t")) missing += std::string(" ") + name;
   return missing;
 }

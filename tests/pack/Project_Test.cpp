@@ -46,16 +46,19 @@ std::vector<std::uint8_t> Pack(const std::string& dir, std::vector<std::string>*
   RPackOptions options;
   options.seed = 3;
   if (!PackProject(dir, options, game, problems)) {
-    if (errors) *errors = problems;
-    else ADD_FAILURE() << Joined(problems);
+    if (errors)
+      *errors = problems;
+    else
+      ADD_FAILURE() << Joined(problems);
     return {};
   }
   return game.Build();
 }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 // Unpacks the bytes into a fresh folder and packs that again.
@@ -71,7 +74,8 @@ std::vector<std::uint8_t> UnpackAndPack(const std::vector<std::uint8_t>& bytes, 
 TEST(ProjectRoundTrip, ExamplesPackUnpackAndPackToTheSameBytes) {
   for (const char* example : {"minimal", "breakout"}) {
     SCOPED_TRACE(example);
-    const std::vector<std::uint8_t> first = Pack(std::string(ENCORE_SOURCE_DIR) + "/examples/" + example);
+    const std::vector<std::uint8_t> first =
+        Pack(std::string(ENCORE_SOURCE_DIR) + "/examples/" + example);
     ASSERT_FALSE(first.empty());
     std::string dir;
     EXPECT_EQ(UnpackAndPack(first, dir), first);
@@ -222,7 +226,8 @@ GameWriter RichGame() {
   r.views[0].visible = true;
   r.views[0].object = 1;
   r.views[0].wport = 320;
-  r.instances = {{10, 20, 0, 100005, "speed = 1;"}, {30, 40, 1, 100002, ""}, {0, 0, 99, 100009, ""}};
+  r.instances = {
+      {10, 20, 0, 100005, "speed = 1;"}, {30, 40, 1, 100002, ""}, {0, 0, 99, 100009, ""}};
   r.tiles = {{0, 0, 0, 1, 1, 1, 1, 1000, 10000005}, {8, 8, 1, 0, 0, 16, 16, -3, 10000002}};
   AddRoom(game, "room_a", r);
   game.AddEmptySlot(GameSection::Rooms);
@@ -253,7 +258,8 @@ TEST(ProjectRoundTrip, EveryFieldOfAGameSurvivesUnpackAndPack) {
 }
 
 // The base of the broken projects: one object in one room.
-std::map<std::string, std::string> BaseProject(const std::string& objects, const std::string& extra = "") {
+std::map<std::string, std::string> BaseProject(const std::string& objects,
+                                               const std::string& extra = "") {
   return {{"project.json", "{" + extra + "\"objects\": [" + objects +
                                "], \"rooms\": [{\"name\": \"room_a\", \"instances\": "
                                "[{\"object\": \"obj_a\"}]}]}"}};
@@ -267,15 +273,16 @@ TEST(ProjectChecks, EachProblemIsNamedWithItsFileAndField) {
   };
   const std::string obj = "{\"name\": \"obj_a\"}";
   std::vector<Case> cases = {
-      {"missing picture",
-       BaseProject(obj, "\"sprites\": [{\"name\": \"spr_a\"}],"),
+      {"missing picture", BaseProject(obj, "\"sprites\": [{\"name\": \"spr_a\"}],"),
        "project.json: sprites[0].image: missing file \"sprites/spr_a.png\""},
       {"missing code file",
-       BaseProject("{\"name\": \"obj_a\", \"events\": [{\"type\": \"step\", \"file\": \"step.gml\"}]}"),
+       BaseProject(
+           "{\"name\": \"obj_a\", \"events\": [{\"type\": \"step\", \"file\": \"step.gml\"}]}"),
        "project.json: objects[0].events[0].file: missing file \"step.gml\""},
       {"unknown object in a room",
-       {{"project.json", "{\"objects\": [" + obj +
-                             "], \"rooms\": [{\"name\": \"r\", \"instances\": [{\"object\": \"obj_b\"}]}]}"}},
+       {{"project.json",
+         "{\"objects\": [" + obj +
+             "], \"rooms\": [{\"name\": \"r\", \"instances\": [{\"object\": \"obj_b\"}]}]}"}},
        "project.json: rooms[0].instances[0].object: unknown object \"obj_b\""},
       {"script that does not compile",
        [&] {
@@ -288,34 +295,34 @@ TEST(ProjectChecks, EachProblemIsNamedWithItsFileAndField) {
        BaseProject("{\"name\": \"obj_a\", \"events\": [{\"type\": \"create\", \"code\": \"if\"}]}"),
        "project.json: objects[0].events[0].code: does not compile:\nError in code at line 1:"},
       {"call of an unknown script",
-       BaseProject("{\"name\": \"obj_a\", \"events\": [{\"type\": \"create\", \"code\": \"scr_none();\"}]}"),
+       BaseProject("{\"name\": \"obj_a\", \"events\": [{\"type\": \"create\", \"code\": "
+                   "\"scr_none();\"}]}"),
        "project.json: objects[0].events[0].code: does not compile:\nError in code at line 1:\n   "
        "scr_none();\n\nat position 1: Unknown function or script: scr_none"},
       {"function action with an unknown function",
        BaseProject("{\"name\": \"obj_a\", \"events\": [{\"type\": \"create\", \"actions\": "
                    "[{\"function\": \"no_such\"}]}]}"),
-       "project.json: objects[0].events[0].actions[0].function: unknown function or script \"no_such\""},
-      {"constant that is not valid",
-       BaseProject(obj, "\"constants\": {\"1abc\": \"2\"},"),
+       "project.json: objects[0].events[0].actions[0].function: unknown function or script "
+       "\"no_such\""},
+      {"constant that is not valid", BaseProject(obj, "\"constants\": {\"1abc\": \"2\"},"),
        "project.json: constants.1abc: Constant name 1abc  is not valid."},
-      {"field with a typing mistake",
-       BaseProject("{\"name\": \"obj_a\", \"dpeth\": 3}"),
+      {"field with a typing mistake", BaseProject("{\"name\": \"obj_a\", \"dpeth\": 3}"),
        "project.json: objects[0].dpeth: unknown field"},
-      {"field of the wrong type",
-       BaseProject("{\"name\": \"obj_a\", \"depth\": \"deep\"}"),
+      {"field of the wrong type", BaseProject("{\"name\": \"obj_a\", \"depth\": \"deep\"}"),
        "project.json: objects[0].depth: expected a whole number (32 bits)"},
       {"unknown event type",
        BaseProject("{\"name\": \"obj_a\", \"events\": [{\"type\": \"tick\"}]}"),
        "project.json: objects[0].events[0].type: expected an event type"},
-      {"two objects of one name",
-       BaseProject(obj + "," + obj),
+      {"two objects of one name", BaseProject(obj + "," + obj),
        "project.json: objects[1].name: a second object named \"obj_a\""},
-      {"a kind that cannot be packed yet",
-       BaseProject(obj, "\"sounds\": [{\"name\": \"snd\"}],"),
+      {"a kind that cannot be packed yet", BaseProject(obj, "\"sounds\": [{\"name\": \"snd\"}],"),
        "project.json: sounds[0]: sounds are not supported yet"},
-      {"no room", {{"project.json", "{\"objects\": [" + obj + "]}"}},
+      {"no room",
+       {{"project.json", "{\"objects\": [" + obj + "]}"}},
        "project.json: rooms: a game needs at least one room"},
-      {"manifest that is not JSON", {{"project.json", "{\"rooms\": [}"}}, "project.json: [json.exception.parse_error"},
+      {"manifest that is not JSON",
+       {{"project.json", "{\"rooms\": [}"}},
+       "project.json: [json.exception.parse_error"},
       {"no manifest", {{"readme", ""}}, "project.json: missing file"},
   };
   for (const Case& c : cases) {
@@ -338,7 +345,8 @@ TEST(ProjectDefaults, AShortManifestGivesTheDefaultsOfEachRecord) {
   const std::uint32_t colours[2][4] = {{0x00FF00, 0x112233, 0x112233, 0x00FF00},
                                        {0x00FF00, 0x00FF00, 0x445566, 0x00FF00}};
   fs::create_directories(dir + "/sprites");
-  WriteBytes(dir + "/sprites/spr_s.bmp", MakeBmp(4, 2, [&](int x, int y) { return colours[y][x]; }));
+  WriteBytes(dir + "/sprites/spr_s.bmp",
+             MakeBmp(4, 2, [&](int x, int y) { return colours[y][x]; }));
   WriteFiles(dir, {{"project.json",
                     R"({"sprites": [{"name": "spr_s", "image": "sprites/spr_s.bmp", "frames": 2}],
                         "backgrounds": [{"name": "bg", "image": null, "width": 32, "height": 16}],
@@ -404,7 +412,8 @@ TEST(Unpack, ResourceNamesNeverLeaveTheProjectFolder) {
   std::vector<std::string> outside;
   for (const auto& entry : fs::recursive_directory_iterator(scratch)) {
     const std::string path = entry.path().string();
-    if (path != scratch + "/game" && path.rfind(scratch + "/project", 0) != 0) outside.push_back(path);
+    if (path != scratch + "/game" && path.rfind(scratch + "/project", 0) != 0)
+      outside.push_back(path);
   }
   EXPECT_TRUE(outside.empty()) << Joined(outside);
   EXPECT_FALSE(fs::exists("/tmp/absolute.gml"));
@@ -431,8 +440,10 @@ TEST(Unpack, DamagedGameFilesGiveAMessage) {
       CStream plain(block);
       Unscramble(plain, rich.seed, static_cast<std::int64_t>(preamble) + 1, 0);
       std::vector<std::uint8_t> bytes = plain.Bytes();
-      if (kind == 0) bytes.resize(at);
-      else bytes[at] = 0xFF;
+      if (kind == 0)
+        bytes.resize(at);
+      else
+        bytes[at] = 0xFF;
       CStream scrambled(bytes);
       Scramble(scrambled, rich.seed, static_cast<std::int64_t>(preamble) + 1, 0);
       damaged.main_block = scrambled.Bytes();
@@ -452,8 +463,10 @@ TEST(Unpack, DamagedGameFilesGiveAMessage) {
   EXPECT_GT(taken, 0);  // a changed value is not always damage
 
   const std::vector<std::uint8_t> whole = rich.Build();
-  for (std::size_t size : {std::size_t(0), std::size_t(100), kGameDataOffset + 3, whole.size() - 1}) {
-    WriteBytes(scratch + "/cut", std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
+  for (std::size_t size :
+       {std::size_t(0), std::size_t(100), kGameDataOffset + 3, whole.size() - 1}) {
+    WriteBytes(scratch + "/cut",
+               std::vector<std::uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
     std::vector<std::string> errors;
     EXPECT_FALSE(UnpackGame(scratch + "/cut", scratch + "/cut_project", errors)) << size;
     EXPECT_EQ(errors.size(), 1u);

@@ -40,9 +40,9 @@ bool ValidUtf8(const std::string& s) {
   return true;
 }
 
-constexpr std::array<const char*, 11> kEventTypes = {
-    "create", "destroy", "alarm", "step",     "collision", "keyboard",
-    "mouse",  "other",   "draw",  "keypress", "keyrelease"};
+constexpr std::array<const char*, 11> kEventTypes = {"create",    "destroy",  "alarm",     "step",
+                                                     "collision", "keyboard", "mouse",     "other",
+                                                     "draw",      "keypress", "keyrelease"};
 
 // Reads one stored field of an action from JSON; false when the type is wrong.
 bool ReadInt(const Json& j, std::int32_t& out) {
@@ -105,11 +105,11 @@ struct RActionField {
   bool (*same)(const PackAction& a, const PackAction& b);
 };
 
-#define ACTION_FIELD(key, member, reader, writer)                                            \
-  RActionField {                                                                             \
-    key, [](const Json& j, PackAction& a) { return reader(j, a.member); },                   \
-        [](const PackAction& a) { return Json(writer(a.member)); },                          \
-        [](const PackAction& a, const PackAction& b) { return a.member == b.member; }        \
+#define ACTION_FIELD(key, member, reader, writer)                                     \
+  RActionField {                                                                      \
+    key, [](const Json& j, PackAction& a) { return reader(j, a.member); },            \
+        [](const PackAction& a) { return Json(writer(a.member)); },                   \
+        [](const PackAction& a, const PackAction& b) { return a.member == b.member; } \
   }
 
 template <class T>
@@ -287,13 +287,20 @@ Json ActionToJson(const PackAction& action, const std::function<Json(std::int32_
         }
         break;
       case 1:
-      case 2: j["block"] = action.kind == 1 ? "start" : "end"; break;
-      case 3: j["else"] = true; break;
-      case 4: j["exit"] = true; break;
+      case 2:
+        j["block"] = action.kind == 1 ? "start" : "end";
+        break;
+      case 3:
+        j["else"] = true;
+        break;
+      case 4:
+        j["exit"] = true;
+        break;
       case 5:
         if (!texts.empty()) j["repeat"] = TextToJson(texts[0]);
         break;
-      default: break;
+      default:
+        break;
     }
   }
   PackAction got;
@@ -318,7 +325,8 @@ std::string CodeFromFile(const std::string& file_text) {
 bool CodeToFile(const std::string& code, std::string& file_text) {
   file_text.clear();
   for (std::size_t i = 0; i < code.size(); ++i)
-    if (!(code[i] == '\r' && i + 1 < code.size() && code[i + 1] == '\n')) file_text.push_back(code[i]);
+    if (!(code[i] == '\r' && i + 1 < code.size() && code[i + 1] == '\n'))
+      file_text.push_back(code[i]);
   return CodeFromFile(file_text) == code;
 }
 

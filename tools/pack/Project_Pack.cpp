@@ -21,91 +21,10 @@
 #include "pack/Pack_Sprite.h"
 #include "pack/Pack_TimeLine.h"
 #include "pack/Project_Json.h"
+#include "pack/Project_Reader.h"
 #include "platform/Platform_Image.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The resource kinds that the manifest names, in the order of their lists.
-enum RefKind { kSprite, kBackground, kScript, kTimeLine, kObject, kRoom, kRefKinds };
-constexpr const char* kListKey[kRefKinds] = {"sprites", "backgrounds", "scripts",
-                                             "time_lines", "objects", "rooms"};
-constexpr const char* kKindWord[kRefKinds] = {"sprite", "background", "script",
-                                              "time line", "object", "room"};
-
-// A piece of code to check with the compiler once every script name is known.
-struct RCodePiece {
-  std::string where;  // the file, or the manifest field that holds it
-  std::string text;
-  bool from_file = false;
-};
-
-class ProjectReader {
- public:
-  ProjectReader(const std::string& dir, GameWriter& game, std::vector<std::string>& errors)
-      : dir_(dir), game_(game), errors_(errors) {}
-
-  bool Run();
-
- private:
-  // Problems.
-  void Error(const std::string& where, const std::string& what) {
-    errors_.push_back((dir_ / kManifestName).string() + ": " + where + ": " + what);
-  }
-
-  // Typed fields with defaults; a wrong type is reported and gives the default.
-  bool Has(const Json& obj, const char* key) const { return obj.is_object() && obj.contains(key); }
-  std::int32_t Int(const Json& obj, const char* key, std::int32_t def, const std::string& where);
-  bool Bool(const Json& obj, const char* key, bool def, const std::string& where);
-  std::string Text(const Json& obj, const char* key, const std::string& def, const std::string& where);
-  std::int32_t Color(const Json& obj, const char* key, std::int32_t def, const std::string& where);
-  // Reports keys that the object does not know (typing mistakes).
-  void CheckKeys(const Json& obj, std::initializer_list<const char*> known, const std::string& where);
-  bool IsObject(const Json& j, const std::string& where);
-
-  // Files of the project.
-  std::string PathOf(const std::string& file) const { return (dir_ / file).string(); }
-  bool ReadText(const std::string& file, std::string& out, const std::string& where);
-  // The code of an item: "code" inline or "code_file"/"file" naming a file;
-  // `default_file` is tried when neither is given and the file exists.
-  std::string Code(const Json& obj, const std::string& where, const char* file_key,
-                   const std::string& default_file = {});
-
-  // References to resources by name or index.
-  std::int32_t Ref(RefKind kind, const Json& obj, const char* key, std::int32_t def,
-                   const std::string& where);
-  bool RefValue(RefKind kind, const Json& ref, std::int32_t& out, std::string& message) const;
-
-  // The pieces of the manifest.
-  void CollectNames();
-  std::string NameOf(const Json& item, RefKind kind, const std::string& where);
-  void ReadGame();
-  void ReadSettings();
-  RBitmapBytes Picture(const Json& obj, const char* key, const std::string& where);
-  void ReadUnsupported();
-  void ReadSprites();
-  void ReadBackgrounds();
-  void ReadScripts();
-  void ReadTimeLines();
-  void ReadObjects();
-  void ReadRooms();
-  void ReadRoomOrder();
-  void ReadGameInformation();
-  std::vector<PackAction> Actions(const Json& holder, const std::string& where);
-  PackRoom Room(const Json& r, const std::string& where, std::int32_t& next_instance,
-                std::int32_t& next_tile);
-  void CheckCode();
-
-  fs::path dir_;
-  GameWriter& game_;
-  std::vector<std::string>& errors_;
-  Json manifest_;
-  std::vector<std::string> names_[kRefKinds];  // "" for an empty slot
-  std::vector<std::pair<std::int32_t, std::int32_t>> background_sizes_;
-  std::vector<RCodePiece> code_;
-  std::vector<std::pair<std::string, std::string>> function_calls_;  // where, name
-};
 
 std::int32_t ProjectReader::Int(const Json& obj, const char* key, std::int32_t def,
                                 const std::string& where) {
@@ -145,7 +64,8 @@ std::int32_t ProjectReader::Color(const Json& obj, const char* key, std::int32_t
     if (s.size() == 7 && s[0] == '#' &&
         s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
       const unsigned long rgb = std::stoul(s.substr(1), nullptr, 16);
-      return static_cast<std::int32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+      return static_cast<std::int32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) |
+                                       ((rgb & 0xFF) << 16));
     }
     Error(where + "." + key, "expected a colour as a number or \"#RRGGBB\"");
     return def;
@@ -228,10 +148,10 @@ bool ProjectReader::RefValue(RefKind kind, const Json& ref, std::int32_t& out,
   }
   std::string name;
   if (!TextFromJson(ref, name)) {
-    message = std::string("expected the name of a ") + kKindWord[kind];
+    message = std::string("expected the name of a ") + kRefKindWord[kind];
     return false;
   }
-  if (kind == kObject && (name == "self" || name == "other")) {
+  if (kind == kRefObject && (name == "self" || name == "other")) {
     out = name == "self" ? -1 : -2;
     return true;
   }
@@ -241,7 +161,7 @@ bool ProjectReader::RefValue(RefKind kind, const Json& ref, std::int32_t& out,
       out = static_cast<std::int32_t>(i);
       return true;
     }
-  message = std::string("unknown ") + kKindWord[kind] + " \"" + name + "\"";
+  message = std::string("unknown ") + kRefKindWord[kind] + " \"" + name + "\"";
   return false;
 }
 
@@ -255,17 +175,17 @@ std::int32_t ProjectReader::Ref(RefKind kind, const Json& obj, const char* key, 
 }
 
 std::string ProjectReader::NameOf(const Json& item, RefKind kind, const std::string& where) {
-  if (item.is_string() && kind == kScript) return item.get<std::string>();
+  if (item.is_string() && kind == kRefScript) return item.get<std::string>();
   if (!item.is_object()) return {};
   std::string name;
   if (!Has(item, "name") || !TextFromJson(item["name"], name) || name.empty())
-    Error(where + ".name", std::string("every ") + kKindWord[kind] + " needs a name");
+    Error(where + ".name", std::string("every ") + kRefKindWord[kind] + " needs a name");
   return name;
 }
 
 void ProjectReader::CollectNames() {
   for (int kind = 0; kind < kRefKinds; ++kind) {
-    const char* key = kListKey[kind];
+    const char* key = kRefListKey[kind];
     if (!Has(manifest_, key)) continue;
     const Json& list = manifest_[key];
     if (!list.is_array()) {
@@ -277,7 +197,8 @@ void ProjectReader::CollectNames() {
       const std::string where = std::string(key) + "[" + std::to_string(i) + "]";
       std::string name = NameOf(list[i], static_cast<RefKind>(kind), where);
       if (!name.empty() && !seen.insert(name).second)
-        Error(where + ".name", std::string("a second ") + kKindWord[kind] + " named \"" + name + "\"");
+        Error(where + ".name",
+              std::string("a second ") + kRefKindWord[kind] + " named \"" + name + "\"");
       names_[kind].push_back(name);
     }
   }
@@ -285,14 +206,33 @@ void ProjectReader::CollectNames() {
 
 void ProjectReader::ReadGame() {
   CheckKeys(manifest_,
-            {"game_id", "debug", "guid", "d3dx", "settings", "constants", "sprites", "backgrounds",
-             "scripts", "time_lines", "objects", "rooms", "room_order", "sounds", "paths", "fonts",
-             "extension_packages", "included_files", "game_information", "library_init_code",
-             "last_instance_id", "last_tile_id"},
+            {"game_id",
+             "debug",
+             "guid",
+             "d3dx",
+             "settings",
+             "constants",
+             "sprites",
+             "backgrounds",
+             "scripts",
+             "time_lines",
+             "objects",
+             "rooms",
+             "room_order",
+             "sounds",
+             "paths",
+             "fonts",
+             "extension_packages",
+             "included_files",
+             "game_information",
+             "library_init_code",
+             "last_instance_id",
+             "last_tile_id"},
             "(top)");
   // A stable identifier from the folder's name unless one is given.
   std::uint32_t hash = 2166136261u;
-  for (char c : fs::absolute(dir_).lexically_normal().filename().string()) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  for (char c : fs::absolute(dir_).lexically_normal().filename().string())
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   game_.game_id = Int(manifest_, "game_id", static_cast<std::int32_t>(hash & 0x7FFFFFFF), "(top)");
   game_.debug = Bool(manifest_, "debug", false, "(top)");
   if (Has(manifest_, "guid")) {
@@ -344,7 +284,8 @@ void ProjectReader::ReadGame() {
     const Json& l = manifest_["library_init_code"];
     for (std::size_t i = 0; l.is_array() && i < l.size(); ++i) {
       std::string text;
-      if (!TextFromJson(l[i], text)) Error("library_init_code[" + std::to_string(i) + "]", "expected a text");
+      if (!TextFromJson(l[i], text))
+        Error("library_init_code[" + std::to_string(i) + "]", "expected a text");
       game_.library_init_code.push_back(text);
     }
     if (!l.is_array()) Error("library_init_code", "expected a list of texts");
@@ -361,7 +302,8 @@ RBitmapBytes ProjectReader::Picture(const Json& obj, const char* key, const std:
     return std::nullopt;
   }
   std::string ext = fs::path(file).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   if (ext == ".bmp") {
     // Stored as it is.
     std::string bytes;
@@ -383,12 +325,38 @@ void ProjectReader::ReadSettings() {
   RGameSettings& g = game_.settings;
   const std::string w = "settings";
   CheckKeys(s,
-            {"start_fullscreen", "interpolate", "no_border", "show_cursor", "scaling", "sizeable",
-             "stay_on_top", "window_color", "set_resolution", "color_depth", "resolution",
-             "frequency", "no_buttons", "vsync", "key_f4", "key_f1", "key_esc", "key_f5_f6",
-             "key_f9", "close_as_esc", "priority", "freeze_inactive", "show_progress_bar",
-             "bar_back_image", "bar_front_image", "loading_image", "loading_transparent",
-             "loading_alpha", "scale_progress_bar", "show_errors", "log_errors", "abort_on_errors",
+            {"start_fullscreen",
+             "interpolate",
+             "no_border",
+             "show_cursor",
+             "scaling",
+             "sizeable",
+             "stay_on_top",
+             "window_color",
+             "set_resolution",
+             "color_depth",
+             "resolution",
+             "frequency",
+             "no_buttons",
+             "vsync",
+             "key_f4",
+             "key_f1",
+             "key_esc",
+             "key_f5_f6",
+             "key_f9",
+             "close_as_esc",
+             "priority",
+             "freeze_inactive",
+             "show_progress_bar",
+             "bar_back_image",
+             "bar_front_image",
+             "loading_image",
+             "loading_transparent",
+             "loading_alpha",
+             "scale_progress_bar",
+             "show_errors",
+             "log_errors",
+             "abort_on_errors",
              "uninitialised_zero"},
             w);
 #define SETTING_BOOL(f) g.f = Bool(s, #f, g.f, w)
@@ -469,7 +437,7 @@ void ProjectReader::ReadSprites() {
               {"name", "image", "frames", "origin", "bbox_mode", "bbox", "transparent", "smooth",
                "preload", "precise", "width", "height"},
               where);
-    const std::string& name = names_[kSprite][i];
+    const std::string& name = names_[kRefSprite][i];
     CSprite sprite;
     const bool transparent = Bool(s, "transparent", true, where);
     const bool smooth = Bool(s, "smooth", false, where);
@@ -508,21 +476,26 @@ void ProjectReader::ReadSprites() {
       } else {
         const std::int32_t frames = std::max(1, Int(s, "frames", 1, where));
         if (picture.width / frames < 1)
-          Error(where + ".frames", "the picture is narrower than " + std::to_string(frames) + " frames");
+          Error(where + ".frames",
+                "the picture is narrower than " + std::to_string(frames) + " frames");
         // A picture with an alpha channel is taken as it is; one without
         // gets the colour key of its bottom-left pixel when transparent.
-        else if (!sprite.LoadFromFile(path, frames, picture.has_alpha, xorigin, yorigin, transparent,
-                                      smooth, preload, precise))
+        else if (!sprite.LoadFromFile(path, frames, picture.has_alpha, xorigin, yorigin,
+                                      transparent, smooth, preload, precise))
           Error(where + ".image", "\"" + file + "\" is not a picture that can be read");
       }
     }
     if (Has(s, "bbox_mode")) {
       const Json& m = s["bbox_mode"];
       std::int32_t mode = -1;
-      if (m == "automatic") mode = 0;
-      else if (m == "full") mode = 1;
-      else if (m == "manual") mode = 2;
-      else if (m.is_number_integer()) mode = m.get<std::int32_t>();
+      if (m == "automatic")
+        mode = 0;
+      else if (m == "full")
+        mode = 1;
+      else if (m == "manual")
+        mode = 2;
+      else if (m.is_number_integer())
+        mode = m.get<std::int32_t>();
       if (mode < 0) Error(where + ".bbox_mode", "expected \"automatic\", \"full\" or \"manual\"");
       sprite.bbox_mode = mode;
     }
@@ -560,13 +533,14 @@ void ProjectReader::ReadBackgrounds() {
       continue;
     }
     CheckKeys(b, {"name", "image", "transparent", "smooth", "preload", "width", "height"}, where);
-    const std::string& name = names_[kBackground][i];
+    const std::string& name = names_[kRefBackground][i];
     PackBackground back;
     back.transparent = Bool(b, "transparent", false, where);
     back.smooth = Bool(b, "smooth", false, where);
     back.preload = Bool(b, "preload", false, where);
     if (!(Has(b, "image") && b["image"].is_null())) {
-      const std::string file = Text(b, "image", "backgrounds/" + SafeFileName(name) + ".png", where);
+      const std::string file =
+          Text(b, "image", "backgrounds/" + SafeFileName(name) + ".png", where);
       std::error_code ec;
       RPicture picture;
       if (!fs::is_regular_file(PathOf(file), ec)) {
@@ -596,376 +570,19 @@ void ProjectReader::ReadScripts() {
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Json& s = list[i];
     const std::string where = "scripts[" + std::to_string(i) + "]";
-    const std::string& name = names_[kScript][i];
+    const std::string& name = names_[kRefScript][i];
     if (s.is_null() || name.empty()) {
       game_.AddEmptySlot(GameSection::Scripts);
       continue;
     }
     CheckKeys(s, {"name", "file", "code"}, where);
-    const std::string text =
-        Code(s.is_object() ? s : Json::object(), where, "file", "scripts/" + SafeFileName(name) + ".gml");
+    const std::string text = Code(s.is_object() ? s : Json::object(), where, "file",
+                                  "scripts/" + SafeFileName(name) + ".gml");
     AddScript(game_, name, text);
   }
 }
 
-std::vector<PackAction> ProjectReader::Actions(const Json& holder, const std::string& where) {
-  std::vector<PackAction> actions;
-  RActionContext context;
-  context.applies_to = [this](const Json& ref, std::int32_t& out, std::string& message) {
-    return RefValue(kObject, ref, out, message);
-  };
-  std::string file_where;
-  context.read_file = [&](const std::string& file, std::string& text, std::string& message) {
-    std::error_code ec;
-    if (!fs::is_regular_file(PathOf(file), ec)) {
-      message = "missing file \"" + file + "\"";
-      return false;
-    }
-    std::ifstream in(PathOf(file), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = CodeFromFile(s.str());
-    file_where = file;
-    return true;
-  };
-  // One code action may stand for the whole list.
-  if (Has(holder, "code") || Has(holder, "file")) {
-    Json one = Json::object();
-    if (Has(holder, "code")) one["code"] = holder["code"];
-    else one["file"] = holder["file"];
-    PackAction a;
-    std::string message;
-    file_where.clear();
-    if (!ActionFromJson(one, context, a, message))
-      Error(where + (Has(holder, "code") ? ".code" : ".file"), message);
-    else
-      code_.push_back({file_where.empty() ? where + ".code" : file_where, a.argument_texts[0],
-                       !file_where.empty()});
-    actions.push_back(a);
-    return actions;
-  }
-  if (!Has(holder, "actions")) return actions;
-  const Json& list = holder["actions"];
-  if (!list.is_array()) {
-    Error(where + ".actions", "expected a list of actions");
-    return actions;
-  }
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::string w = where + ".actions[" + std::to_string(i) + "]";
-    PackAction a;
-    std::string message;
-    file_where.clear();
-    if (!ActionFromJson(list[i], context, a, message)) {
-      Error(w, message);
-      continue;
-    }
-    if (a.version == 440) {
-      if (a.kind == 7 && !a.argument_texts.empty())
-        code_.push_back({file_where.empty() ? w : file_where, a.argument_texts[0], !file_where.empty()});
-      else if (a.execution_kind == 1 && a.kind == 0)
-        function_calls_.emplace_back(w + ".function", a.function_name);
-    }
-    actions.push_back(a);
-  }
-  return actions;
-}
-
-void ProjectReader::ReadTimeLines() {
-  if (!Has(manifest_, "time_lines") || !manifest_["time_lines"].is_array()) return;
-  const Json& list = manifest_["time_lines"];
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const Json& t = list[i];
-    const std::string where = "time_lines[" + std::to_string(i) + "]";
-    if (t.is_null() || !IsObject(t, where)) {
-      game_.AddEmptySlot(GameSection::TimeLines);
-      continue;
-    }
-    CheckKeys(t, {"name", "moments", "version"}, where);
-    PackTimeLine line;
-    line.version = Int(t, "version", line.version, where);
-    if (Has(t, "moments")) {
-      const Json& moments = t["moments"];
-      for (std::size_t m = 0; moments.is_array() && m < moments.size(); ++m) {
-        const std::string w = where + ".moments[" + std::to_string(m) + "]";
-        if (!IsObject(moments[m], w)) continue;
-        CheckKeys(moments[m], {"step", "actions", "code", "file"}, w);
-        PackMoment moment;
-        moment.step = Int(moments[m], "step", 0, w);
-        moment.actions = Actions(moments[m], w);
-        line.moments.push_back(std::move(moment));
-      }
-      if (!moments.is_array()) Error(where + ".moments", "expected a list of moments");
-    }
-    AddTimeLine(game_, names_[kTimeLine][i], line);
-  }
-}
-
-void ProjectReader::ReadObjects() {
-  if (!Has(manifest_, "objects") || !manifest_["objects"].is_array()) return;
-  const Json& list = manifest_["objects"];
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const Json& o = list[i];
-    const std::string where = "objects[" + std::to_string(i) + "]";
-    if (o.is_null() || !IsObject(o, where)) {
-      game_.AddEmptySlot(GameSection::Objects);
-      continue;
-    }
-    CheckKeys(o,
-              {"name", "sprite", "solid", "visible", "depth", "persistent", "parent", "mask",
-               "events", "version", "last_type"},
-              where);
-    PackObject obj;
-    obj.version = Int(o, "version", obj.version, where);
-    obj.last_type = Int(o, "last_type", obj.last_type, where);
-    obj.sprite_index = Ref(kSprite, o, "sprite", -1, where);
-    obj.solid = Bool(o, "solid", false, where);
-    obj.visible = Bool(o, "visible", true, where);
-    obj.depth = Int(o, "depth", 0, where);
-    obj.persistent = Bool(o, "persistent", false, where);
-    obj.parent_index = Ref(kObject, o, "parent", -1, where);
-    obj.mask_index = Ref(kSprite, o, "mask", -1, where);
-    if (Has(o, "events")) {
-      const Json& events = o["events"];
-      if (!events.is_array()) Error(where + ".events", "expected a list of events");
-      for (std::size_t e = 0; events.is_array() && e < events.size(); ++e) {
-        const Json& ev = events[e];
-        const std::string w = where + ".events[" + std::to_string(e) + "]";
-        if (!IsObject(ev, w)) continue;
-        CheckKeys(ev, {"type", "number", "key", "object", "actions", "code", "file"}, w);
-        PackObjectEvent event;
-        const Json& type = Has(ev, "type") ? ev["type"] : Json();
-        if (type.is_number_integer()) {
-          event.type = type.get<std::int32_t>();
-        } else if (type.is_string() && EventTypeFromName(type.get<std::string>()) >= 0) {
-          event.type = EventTypeFromName(type.get<std::string>());
-        } else {
-          Error(w + ".type", "expected an event type (create, destroy, alarm, step, collision, "
-                             "keyboard, mouse, other, draw, keypress, keyrelease)");
-          continue;
-        }
-        // The number: an integer, a constant's name (ev_..., vk_...), a
-        // single character for keys, or the other object of a collision.
-        const char* key = Has(ev, "object") ? "object" : Has(ev, "key") ? "key" : "number";
-        if (std::string(key) == "object") {
-          event.number = Ref(kObject, ev, "object", 0, w);
-        } else if (Has(ev, key)) {
-          const Json& n = ev[key];
-          RValue value;
-          if (n.is_number_integer()) {
-            event.number = Int(ev, key, 0, w);
-          } else if (n.is_string() && n.get<std::string>().size() == 1) {
-            char c = n.get<std::string>()[0];
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            event.number = static_cast<unsigned char>(c);
-          } else if (n.is_string() && FindConstant(n.get<std::string>(), value) && value.IsReal()) {
-            event.number = static_cast<std::int32_t>(value.real);
-          } else {
-            Error(w + "." + key, "expected a number or the name of a constant");
-          }
-        }
-        event.actions = Actions(ev, w);
-        obj.events.push_back(std::move(event));
-      }
-    }
-    AddObject(game_, names_[kObject][i], obj);
-  }
-}
-
-PackRoom ProjectReader::Room(const Json& r, const std::string& where, std::int32_t& next_instance,
-                             std::int32_t& next_tile) {
-  CheckKeys(r,
-            {"name", "caption", "width", "height", "speed", "persistent", "background_color",
-             "show_background_color", "code", "code_file", "layers", "layer_count", "views_enabled",
-             "views", "view_count", "instances", "tiles", "version"},
-            where);
-  PackRoom room;
-  room.version = Int(r, "version", room.version, where);
-  room.caption = Text(r, "caption", "", where);
-  room.width = Int(r, "width", room.width, where);
-  room.height = Int(r, "height", room.height, where);
-  room.speed = Int(r, "speed", room.speed, where);
-  room.persistent = Bool(r, "persistent", false, where);
-  room.background_color = Color(r, "background_color", room.background_color, where);
-  room.show_background_color = Bool(r, "show_background_color", true, where);
-  room.creation_code = Code(r, where, "code_file");
-
-  auto list_of = [&](const char* key) -> const Json& {
-    static const Json kEmpty = Json::array();
-    if (!Has(r, key)) return kEmpty;
-    if (!r[key].is_array()) {
-      Error(where + "." + key, "expected a list");
-      return kEmpty;
-    }
-    return r[key];
-  };
-  const Json& layers = list_of("layers");
-  room.layers.resize(static_cast<std::size_t>(std::max<std::int32_t>(
-      0, Int(r, "layer_count", std::max<std::int32_t>(8, static_cast<std::int32_t>(layers.size())), where))));
-  if (layers.size() > room.layers.size()) Error(where + ".layers", "more layers than layer_count");
-  for (std::size_t i = 0; i < layers.size() && i < room.layers.size(); ++i) {
-    const Json& l = layers[i];
-    const std::string w = where + ".layers[" + std::to_string(i) + "]";
-    if (l.is_null() || !IsObject(l, w)) continue;
-    CheckKeys(l,
-              {"visible", "foreground", "background", "x", "y", "htiled", "vtiled", "hspeed",
-               "vspeed", "stretch"},
-              w);
-    PackLayer& layer = room.layers[i];
-    layer.visible = Bool(l, "visible", true, w);
-    layer.foreground = Bool(l, "foreground", false, w);
-    layer.background = Ref(kBackground, l, "background", -1, w);
-    layer.x = Int(l, "x", 0, w);
-    layer.y = Int(l, "y", 0, w);
-    layer.htiled = Bool(l, "htiled", true, w);
-    layer.vtiled = Bool(l, "vtiled", true, w);
-    layer.hspeed = Int(l, "hspeed", 0, w);
-    layer.vspeed = Int(l, "vspeed", 0, w);
-    layer.stretch = Bool(l, "stretch", false, w);
-  }
-  const Json& views = list_of("views");
-  room.views_enabled = Bool(r, "views_enabled", !views.empty(), where);
-  room.views.resize(static_cast<std::size_t>(std::max<std::int32_t>(
-      0, Int(r, "view_count", std::max<std::int32_t>(8, static_cast<std::int32_t>(views.size())), where))));
-  if (views.size() > room.views.size()) Error(where + ".views", "more views than view_count");
-  for (std::size_t i = 0; i < views.size() && i < room.views.size(); ++i) {
-    const Json& v = views[i];
-    const std::string w = where + ".views[" + std::to_string(i) + "]";
-    if (v.is_null() || !IsObject(v, w)) continue;
-    CheckKeys(v,
-              {"visible", "xview", "yview", "wview", "hview", "xport", "yport", "wport", "hport",
-               "hborder", "vborder", "hspeed", "vspeed", "follow"},
-              w);
-    PackView& view = room.views[i];
-    view.visible = Bool(v, "visible", true, w);
-    view.xview = Int(v, "xview", view.xview, w);
-    view.yview = Int(v, "yview", view.yview, w);
-    view.wview = Int(v, "wview", view.wview, w);
-    view.hview = Int(v, "hview", view.hview, w);
-    view.xport = Int(v, "xport", view.xport, w);
-    view.yport = Int(v, "yport", view.yport, w);
-    view.wport = Int(v, "wport", view.wview, w);
-    view.hport = Int(v, "hport", view.hview, w);
-    view.hborder = Int(v, "hborder", view.hborder, w);
-    view.vborder = Int(v, "vborder", view.vborder, w);
-    view.hspeed = Int(v, "hspeed", view.hspeed, w);
-    view.vspeed = Int(v, "vspeed", view.vspeed, w);
-    view.object = Ref(kObject, v, "follow", -1, w);
-  }
-  const Json& instances = list_of("instances");
-  for (std::size_t i = 0; i < instances.size(); ++i) {
-    const Json& in = instances[i];
-    const std::string w = where + ".instances[" + std::to_string(i) + "]";
-    if (!IsObject(in, w)) continue;
-    CheckKeys(in, {"object", "x", "y", "id", "code", "code_file"}, w);
-    PackInstance inst;
-    if (!Has(in, "object")) Error(w + ".object", "every instance needs an object");
-    inst.object = Ref(kObject, in, "object", 0, w);
-    inst.x = Int(in, "x", 0, w);
-    inst.y = Int(in, "y", 0, w);
-    inst.id = Has(in, "id") ? Int(in, "id", 0, w) : ++next_instance;
-    inst.creation_code = Code(in, w, "code_file");
-    room.instances.push_back(std::move(inst));
-  }
-  const Json& tiles = list_of("tiles");
-  for (std::size_t i = 0; i < tiles.size(); ++i) {
-    const Json& t = tiles[i];
-    const std::string w = where + ".tiles[" + std::to_string(i) + "]";
-    if (!IsObject(t, w)) continue;
-    CheckKeys(t, {"background", "x", "y", "left", "top", "width", "height", "depth", "id"}, w);
-    PackTile tile;
-    if (!Has(t, "background")) Error(w + ".background", "every tile needs a background");
-    tile.background = Ref(kBackground, t, "background", -1, w);
-    std::int32_t bw = 0, bh = 0;
-    if (tile.background >= 0 && static_cast<std::size_t>(tile.background) < background_sizes_.size())
-      std::tie(bw, bh) = background_sizes_[static_cast<std::size_t>(tile.background)];
-    tile.x = Int(t, "x", 0, w);
-    tile.y = Int(t, "y", 0, w);
-    tile.left = Int(t, "left", 0, w);
-    tile.top = Int(t, "top", 0, w);
-    tile.width = Int(t, "width", bw - tile.left, w);
-    tile.height = Int(t, "height", bh - tile.top, w);
-    tile.depth = Int(t, "depth", 1000000, w);
-    tile.id = Has(t, "id") ? Int(t, "id", 0, w) : ++next_tile;
-    room.tiles.push_back(tile);
-  }
-  return room;
-}
-
-void ProjectReader::ReadRooms() {
-  if (!Has(manifest_, "rooms") || !manifest_["rooms"].is_array()) return;
-  const Json& list = manifest_["rooms"];
-  // Ids that are not given follow the highest given one.
-  std::int32_t max_instance = 100000, max_tile = 10000000;
-  for (const Json& r : list) {
-    if (!r.is_object()) continue;
-    for (const char* key : {"instances", "tiles"}) {
-      if (!Has(r, key) || !r[key].is_array()) continue;
-      for (const Json& item : r[key])
-        if (Has(item, "id") && item["id"].is_number_integer()) {
-          const auto id = item["id"].get<std::int64_t>();
-          std::int32_t& top = std::string(key) == "instances" ? max_instance : max_tile;
-          if (id > top && id <= INT32_MAX) top = static_cast<std::int32_t>(id);
-        }
-    }
-  }
-  std::int32_t next_instance = max_instance, next_tile = max_tile;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const Json& r = list[i];
-    const std::string where = "rooms[" + std::to_string(i) + "]";
-    if (r.is_null() || !IsObject(r, where)) {
-      game_.AddEmptySlot(GameSection::Rooms);
-      continue;
-    }
-    AddRoom(game_, names_[kRoom][i], Room(r, where, next_instance, next_tile));
-  }
-  game_.last_instance_id = Int(manifest_, "last_instance_id", next_instance, "(top)");
-  game_.last_tile_id = Int(manifest_, "last_tile_id", next_tile, "(top)");
-}
-
-void ProjectReader::ReadRoomOrder() {
-  game_.room_order.clear();
-  if (Has(manifest_, "room_order")) {
-    const Json& order = manifest_["room_order"];
-    if (!order.is_array()) Error("room_order", "expected a list of rooms");
-    for (std::size_t i = 0; order.is_array() && i < order.size(); ++i) {
-      std::int32_t room = -1;
-      std::string message;
-      if (!RefValue(kRoom, order[i], room, message))
-        Error("room_order[" + std::to_string(i) + "]", message);
-      game_.room_order.push_back(room);
-    }
-  } else {
-    // Every room, in the order of the list.
-    for (std::size_t i = 0; i < names_[kRoom].size(); ++i)
-      if (!names_[kRoom][i].empty()) game_.room_order.push_back(static_cast<std::int32_t>(i));
-  }
-  if (game_.room_order.empty()) Error("rooms", "a game needs at least one room");
-}
-
-void ProjectReader::ReadGameInformation() {
-  if (!Has(manifest_, "game_information")) return;
-  const Json& g = manifest_["game_information"];
-  const std::string w = "game_information";
-  if (!IsObject(g, w)) return;
-  CheckKeys(g,
-            {"background_color", "show_inside", "caption", "left", "top", "width", "height",
-             "show_border", "sizeable", "stay_on_top", "pause_game", "text", "text_file"},
-            w);
-  RGameInformationRecord& info = game_.game_information;
-  info.background_color = Color(g, "background_color", info.background_color, w);
-  info.show_inside = Bool(g, "show_inside", info.show_inside, w);
-  info.caption = Text(g, "caption", info.caption, w);
-  info.left = Int(g, "left", info.left, w);
-  info.top = Int(g, "top", info.top, w);
-  info.width = Int(g, "width", info.width, w);
-  info.height = Int(g, "height", info.height, w);
-  info.show_border = Bool(g, "show_border", info.show_border, w);
-  info.sizeable = Bool(g, "sizeable", info.sizeable, w);
-  info.stay_on_top = Bool(g, "stay_on_top", info.stay_on_top, w);
-  info.pause_game = Bool(g, "pause_game", info.pause_game, w);
-  info.text = Text(g, "text", info.text, w);
-  if (Has(g, "text_file")) ReadText(Text(g, "text_file", "", w), info.text, w + ".text_file");
-}
+namespace {
 
 std::string Lines(std::string text) {
   // The compiler ends lines with CR; the terminal wants LF.
@@ -977,14 +594,16 @@ std::string Lines(std::string text) {
 // Constant problems come through a plain function pointer.
 std::string g_constant_message;
 
+}  // namespace
+
 void ProjectReader::CheckCode() {
   // Script names must be known for calls to compile; the store is this
   // program's own and holds no code.
   CResourceStore<CScript>& scripts = Scripts();
   scripts.Clear();
-  for (std::size_t i = 0; i < names_[kScript].size(); ++i)
-    if (!names_[kScript][i].empty())
-      scripts.Set(static_cast<int>(i), names_[kScript][i], std::make_unique<CScript>());
+  for (std::size_t i = 0; i < names_[kRefScript].size(); ++i)
+    if (!names_[kRefScript][i].empty())
+      scripts.Set(static_cast<int>(i), names_[kRefScript][i], std::make_unique<CScript>());
   ResetGameConstants();
   for (const auto& [name, value] : game_.settings.constants) {
     g_constant_message.clear();
@@ -1043,8 +662,6 @@ bool ProjectReader::Run() {
   CheckCode();
   return errors_.empty();
 }
-
-}  // namespace
 
 void ChooseSeedAndFillers(GameWriter& game, std::optional<std::uint32_t> seed) {
   std::mt19937 random(seed ? *seed : std::random_device{}());

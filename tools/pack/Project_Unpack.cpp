@@ -69,12 +69,14 @@ void Expect(bool ok, const std::string& what) {
 }
 
 void Section(CStream& s, GameSection section, const char* what) {
-  Expect(s.ReadInt() == SectionVersion(section), std::string("the ") + what + " section has a wrong version");
+  Expect(s.ReadInt() == SectionVersion(section),
+         std::string("the ") + what + " section has a wrong version");
 }
 
 // The common resource list; read(slot stream) fills one present slot.
 template <class T, class Read>
-void ReadList(CStream& s, GameSection section, const char* what, std::vector<RSlot<T>>& out, Read read) {
+void ReadList(CStream& s, GameSection section, const char* what, std::vector<RSlot<T>>& out,
+              Read read) {
   Section(s, section, what);
   const std::int32_t count = s.ReadCount(4);
   out.resize(static_cast<std::size_t>(count));
@@ -210,7 +212,8 @@ void ReadRoom(CStream& s, PackRoom& r) {
   }
   r.tiles.resize(static_cast<std::size_t>(s.ReadCount(36)));
   for (PackTile& t : r.tiles)
-    for (std::int32_t* n : {&t.x, &t.y, &t.background, &t.left, &t.top, &t.width, &t.height, &t.depth, &t.id})
+    for (std::int32_t* n :
+         {&t.x, &t.y, &t.background, &t.left, &t.top, &t.width, &t.height, &t.depth, &t.id})
       *n = s.ReadInt();
 }
 
@@ -262,10 +265,11 @@ RGameModel ReadGame(std::vector<std::uint8_t> bytes) {
   Section(s, GameSection::ExtensionPackages, "extension packages");
   Expect(s.ReadCount(4) == 0, "the game has extension packages, which cannot be unpacked yet");
   g.empty_sounds = ReadEmptyList(s, GameSection::Sounds, "sounds");
-  ReadList(s, GameSection::Sprites, "sprites", g.sprites, [](CStream& in, std::shared_ptr<CSprite>& out) {
-    out = std::make_shared<CSprite>();
-    Expect(out->ReadFrom(in), "a sprite is damaged");
-  });
+  ReadList(s, GameSection::Sprites, "sprites", g.sprites,
+           [](CStream& in, std::shared_ptr<CSprite>& out) {
+             out = std::make_shared<CSprite>();
+             Expect(out->ReadFrom(in), "a sprite is damaged");
+           });
   ReadList(s, GameSection::Backgrounds, "backgrounds", g.backgrounds, ReadBackground);
   g.empty_paths = ReadEmptyList(s, GameSection::Paths, "paths");
   ReadList(s, GameSection::Scripts, "scripts", g.scripts, [](CStream& in, RScriptText& out) {
@@ -302,12 +306,14 @@ class ProjectWriter {
   // taken (letter case ignored, for file systems that ignore it).
   std::string FreshPath(const std::string& folder, const std::string& name, const std::string& ext);
   void Write(const std::string& path, const void* data, std::size_t n);
-  void WriteText(const std::string& path, const std::string& text) { Write(path, text.data(), text.size()); }
+  void WriteText(const std::string& path, const std::string& text) {
+    Write(path, text.data(), text.size());
+  }
   template <class T>
   Json Ref(const std::vector<RSlot<T>>& list, std::int32_t index) const;
   Json ObjectRef(std::int32_t index) const;
-  Json Actions(const std::vector<PackAction>& actions, const std::string& folder, const std::string& stem,
-               Json& holder);
+  Json Actions(const std::vector<PackAction>& actions, const std::string& folder,
+               const std::string& stem, Json& holder);
 
   Json Settings();
   Json Sprites();
@@ -323,12 +329,14 @@ class ProjectWriter {
   std::set<std::string> taken_;
 };
 
-std::string ProjectWriter::FreshPath(const std::string& folder, const std::string& name, const std::string& ext) {
+std::string ProjectWriter::FreshPath(const std::string& folder, const std::string& name,
+                                     const std::string& ext) {
   const std::string base = SafeFileName(name);
   for (int n = 1;; ++n) {
     std::string candidate = folder + "/" + base + (n > 1 ? "_" + std::to_string(n) : "") + ext;
     std::string key = candidate;
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (taken_.insert(key).second) return candidate;
   }
 }
@@ -343,7 +351,8 @@ void ProjectWriter::Write(const std::string& path, const void* data, std::size_t
 
 template <class T>
 Json ProjectWriter::Ref(const std::vector<RSlot<T>>& list, std::int32_t index) const {
-  if (index < 0 || static_cast<std::size_t>(index) >= list.size() || !list[index].present) return index;
+  if (index < 0 || static_cast<std::size_t>(index) >= list.size() || !list[index].present)
+    return index;
   const std::string& name = list[index].name;
   // A name stands for the first resource that has it.
   for (std::int32_t i = 0; i < index; ++i)
@@ -454,18 +463,22 @@ Json ProjectWriter::Sprites() {
         const CBitmap32& image = s.images[i];
         if (!image.Exists()) continue;
         for (int y = 0; y < s.height; ++y)
-          std::copy_n(image.Pixels() + std::size_t(y) * s.width, s.width, &pixels[std::size_t(y) * strip + std::size_t(i) * s.width]);
+          std::copy_n(image.Pixels() + std::size_t(y) * s.width, s.width,
+                      &pixels[std::size_t(y) * strip + std::size_t(i) * s.width]);
       }
       const std::string path = FreshPath("sprites", slot.name, ".png");
       fs::create_directories((dir_ / path).parent_path());
-      Expect(PlatformSavePng((dir_ / path).string(), static_cast<int>(strip), s.height, pixels.data()),
-             "cannot write " + (dir_ / path).string());
+      Expect(
+          PlatformSavePng((dir_ / path).string(), static_cast<int>(strip), s.height, pixels.data()),
+          "cannot write " + (dir_ / path).string());
       if (path != "sprites/" + SafeFileName(slot.name) + ".png") j["image"] = path;
       if (n > 1) j["frames"] = n;
     }
     if (s.xorigin || s.yorigin) j["origin"] = {s.xorigin, s.yorigin};
     static const char* kModes[] = {"automatic", "full", "manual"};
-    if (s.bbox_mode) j["bbox_mode"] = s.bbox_mode >= 0 && s.bbox_mode <= 2 ? Json(kModes[s.bbox_mode]) : Json(s.bbox_mode);
+    if (s.bbox_mode)
+      j["bbox_mode"] =
+          s.bbox_mode >= 0 && s.bbox_mode <= 2 ? Json(kModes[s.bbox_mode]) : Json(s.bbox_mode);
     // The box as encore-pack would compute it; given only when the stored
     // one differs.
     CSprite expected;
@@ -502,7 +515,8 @@ Json ProjectWriter::Backgrounds() {
     if (b.has_image) {
       const std::string path = FreshPath("backgrounds", slot.name, ".png");
       std::vector<std::uint32_t> pixels(std::size_t(b.image_width) * b.image_height);
-      std::copy_n(b.pixels.data(), pixels.size() * 4, reinterpret_cast<std::uint8_t*>(pixels.data()));
+      std::copy_n(b.pixels.data(), pixels.size() * 4,
+                  reinterpret_cast<std::uint8_t*>(pixels.data()));
       fs::create_directories((dir_ / path).parent_path());
       Expect(PlatformSavePng((dir_ / path).string(), b.image_width, b.image_height, pixels.data()),
              "cannot write " + (dir_ / path).string());
@@ -535,7 +549,8 @@ Json ProjectWriter::Scripts() {
     }
     const std::string path = FreshPath("scripts", slot.name, ".gml");
     WriteText(path, file_text);
-    if (path == "scripts/" + SafeFileName(slot.name) + ".gml" && name.is_string() && !slot.name.empty())
+    if (path == "scripts/" + SafeFileName(slot.name) + ".gml" && name.is_string() &&
+        !slot.name.empty())
       list.push_back(name);
     else
       list.push_back(Json{{"name", name}, {"file", path}});
@@ -593,7 +608,8 @@ Json ProjectWriter::Objects() {
       } else if (e.number != 0) {
         ej["number"] = e.number;
       }
-      Actions(e.actions, folder, std::string(*type ? type : "event") + "_" + std::to_string(e.number), ej);
+      Actions(e.actions, folder,
+              std::string(*type ? type : "event") + "_" + std::to_string(e.number), ej);
       events.push_back(ej);
     }
     if (!events.empty()) j["events"] = events;
@@ -635,17 +651,23 @@ Json ProjectWriter::Rooms() {
     };
     const std::size_t layers = listed(r.layers, [](const PackLayer& l) {
       const PackLayer d;
-      return !l.visible && !l.foreground && l.background == d.background && !l.x && !l.y && l.htiled &&
-             l.vtiled && !l.hspeed && !l.vspeed && !l.stretch;
+      return !l.visible && !l.foreground && l.background == d.background && !l.x && !l.y &&
+             l.htiled && l.vtiled && !l.hspeed && !l.vspeed && !l.stretch;
     });
     if (layers) {
       Json lj = Json::array();
       for (std::size_t i = 0; i < layers; ++i) {
         const PackLayer& l = r.layers[i];
-        lj.push_back({{"visible", l.visible}, {"foreground", l.foreground},
-                      {"background", Ref(g_.backgrounds, l.background)}, {"x", l.x}, {"y", l.y},
-                      {"htiled", l.htiled}, {"vtiled", l.vtiled}, {"hspeed", l.hspeed},
-                      {"vspeed", l.vspeed}, {"stretch", l.stretch}});
+        lj.push_back({{"visible", l.visible},
+                      {"foreground", l.foreground},
+                      {"background", Ref(g_.backgrounds, l.background)},
+                      {"x", l.x},
+                      {"y", l.y},
+                      {"htiled", l.htiled},
+                      {"vtiled", l.vtiled},
+                      {"hspeed", l.hspeed},
+                      {"vspeed", l.vspeed},
+                      {"stretch", l.stretch}});
       }
       j["layers"] = lj;
     }
@@ -662,11 +684,20 @@ Json ProjectWriter::Rooms() {
       Json vj = Json::array();
       for (std::size_t i = 0; i < views; ++i) {
         const PackView& v = r.views[i];
-        vj.push_back({{"visible", v.visible}, {"xview", v.xview}, {"yview", v.yview},
-                      {"wview", v.wview}, {"hview", v.hview}, {"xport", v.xport},
-                      {"yport", v.yport}, {"wport", v.wport}, {"hport", v.hport},
-                      {"hborder", v.hborder}, {"vborder", v.vborder}, {"hspeed", v.hspeed},
-                      {"vspeed", v.vspeed}, {"follow", Ref(g_.objects, v.object)}});
+        vj.push_back({{"visible", v.visible},
+                      {"xview", v.xview},
+                      {"yview", v.yview},
+                      {"wview", v.wview},
+                      {"hview", v.hview},
+                      {"xport", v.xport},
+                      {"yport", v.yport},
+                      {"wport", v.wport},
+                      {"hport", v.hport},
+                      {"hborder", v.hborder},
+                      {"vborder", v.vborder},
+                      {"hspeed", v.hspeed},
+                      {"vspeed", v.vspeed},
+                      {"follow", Ref(g_.objects, v.object)}});
       }
       j["views"] = vj;
     }
@@ -683,9 +714,15 @@ Json ProjectWriter::Rooms() {
     if (!r.tiles.empty()) {
       Json tj = Json::array();
       for (const PackTile& t : r.tiles)
-        tj.push_back({{"background", Ref(g_.backgrounds, t.background)}, {"x", t.x}, {"y", t.y},
-                      {"left", t.left}, {"top", t.top}, {"width", t.width}, {"height", t.height},
-                      {"depth", t.depth}, {"id", t.id}});
+        tj.push_back({{"background", Ref(g_.backgrounds, t.background)},
+                      {"x", t.x},
+                      {"y", t.y},
+                      {"left", t.left},
+                      {"top", t.top},
+                      {"width", t.width},
+                      {"height", t.height},
+                      {"depth", t.depth},
+                      {"id", t.id}});
       j["tiles"] = tj;
     }
     list.push_back(j);
@@ -749,17 +786,22 @@ void ProjectWriter::Run() {
       plain = plain && names.insert(name).second && TextToJson(name).is_string();
     Json c = plain ? Json::object() : Json::array();
     for (const auto& [name, value] : constants) {
-      if (plain) c[name] = TextToJson(value);
-      else c.push_back(Json::array({TextToJson(name), TextToJson(value)}));
+      if (plain)
+        c[name] = TextToJson(value);
+      else
+        c.push_back(Json::array({TextToJson(name), TextToJson(value)}));
     }
     m["constants"] = c;
   }
-  if (g_.empty_sounds) m["sounds"] = Json(std::vector<std::nullptr_t>(std::size_t(g_.empty_sounds), nullptr));
+  if (g_.empty_sounds)
+    m["sounds"] = Json(std::vector<std::nullptr_t>(std::size_t(g_.empty_sounds), nullptr));
   if (!g_.sprites.empty()) m["sprites"] = Sprites();
   if (!g_.backgrounds.empty()) m["backgrounds"] = Backgrounds();
-  if (g_.empty_paths) m["paths"] = Json(std::vector<std::nullptr_t>(std::size_t(g_.empty_paths), nullptr));
+  if (g_.empty_paths)
+    m["paths"] = Json(std::vector<std::nullptr_t>(std::size_t(g_.empty_paths), nullptr));
   if (!g_.scripts.empty()) m["scripts"] = Scripts();
-  if (g_.empty_fonts) m["fonts"] = Json(std::vector<std::nullptr_t>(std::size_t(g_.empty_fonts), nullptr));
+  if (g_.empty_fonts)
+    m["fonts"] = Json(std::vector<std::nullptr_t>(std::size_t(g_.empty_fonts), nullptr));
   if (!g_.time_lines.empty()) m["time_lines"] = TimeLines();
   if (!g_.objects.empty()) m["objects"] = Objects();
   if (!g_.rooms.empty()) m["rooms"] = Rooms();
@@ -790,7 +832,8 @@ void ProjectWriter::Run() {
 
 }  // namespace
 
-bool UnpackGame(const std::string& game_file, const std::string& dir, std::vector<std::string>& errors) {
+bool UnpackGame(const std::string& game_file, const std::string& dir,
+                std::vector<std::string>& errors) {
   std::error_code ec;
   if (fs::exists(dir, ec) && !(fs::is_directory(dir, ec) && fs::is_empty(dir, ec))) {
     errors.push_back(dir + ": the project folder must not exist or be empty");
