@@ -34,17 +34,14 @@ TEST(Demo, BreakoutPlaysFromScriptedInput) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  // The title room, then the first level after Space, then bricks broken by
-  // the ball the click launched.
-  const std::size_t title = run.out.find("title\n");
-  const std::size_t level = run.out.find("level 1\n");
-  const std::size_t score = run.out.find("score 10\n");
-  EXPECT_NE(title, std::string::npos) << run.out;
-  EXPECT_NE(level, std::string::npos) << run.out;
-  EXPECT_NE(score, std::string::npos) << run.out;
-  EXPECT_LT(title, level);
-  EXPECT_LT(level, score);
-  EXPECT_TRUE(Contains(run.out, "score 30\n")) << run.out;
+  // The title room, then the first level after Space, then a brick broken
+  // by the ball the click launched, then a ball missed.
+  std::size_t at = 0;
+  for (const char* line : {"title\n", "level 1\n", "score 10\n", "ball lost, lives 2\n"}) {
+    const std::size_t found = run.out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "no \"" << line << "\" after " << at << " in:\n" << run.out;
+    at = found;
+  }
 }
 
 }  // namespace
