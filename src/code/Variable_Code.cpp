@@ -8,6 +8,7 @@
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
+#include "code/Variable_Code.h"
 
 namespace {
 
@@ -81,10 +82,13 @@ void RegisterArgumentSlots(std::integer_sequence<int, N...>) {
 
 }  // namespace
 
-ENCORE_REGISTER_VARIABLES(CodeState) {
+void RegisterArgumentVariables() {
   RegisterBuiltinVariable("argument_relative", &GetArgumentRelative, nullptr, false);
   RegisterBuiltinVariable("argument", &GetArgumentArray, &SetArgumentArray, true);
   RegisterArgumentSlots(std::make_integer_sequence<int, kMaxFunctionArguments>{});
+}
+
+void RegisterErrorContextVariables() {
   RegisterBuiltinVariable("event_type", &GetContext<&RErrorContext::event_type>, nullptr, false);
   RegisterBuiltinVariable("event_number", &GetContext<&RErrorContext::event_number>, nullptr,
                           false);

@@ -212,10 +212,10 @@ TEST_F(Actions, AppliesTo) {
 
 TEST_F(Actions, CodeVariablesAndArguments) {
   // Variable actions assign or, when relative, add.
-  Run({PackCodeAction("x = 1; y = 10;"), PackVariableAction("x", "5", true),
-       PackVariableAction("y", "x * 2")});
-  EXPECT_EQ(Var(s, "x"), 6);
-  EXPECT_EQ(Var(s, "y"), 12);
+  Run({PackCodeAction("p = 1; k = 10;"), PackVariableAction("p", "5", true),
+       PackVariableAction("k", "p * 2")});
+  EXPECT_EQ(Var(s, "p"), 6);
+  EXPECT_EQ(Var(s, "k"), 12);
   // A code action applied to other runs with self and other swapped.
   Run({PackCodeAction("z = 3;", -2)});
   EXPECT_EQ(Var(o, "z"), 3);
@@ -256,7 +256,7 @@ TEST_F(Actions, CompileFailuresAreFatalAndNameTheAction) {
     PackAction bad;
     const char* message;
   } cases[] = {
-      {PackCodeAction("x = ;"), "COMPILATION ERROR in code action\nError in code at line 1"},
+      {PackCodeAction("p = ;"), "COMPILATION ERROR in code action\nError in code at line 1"},
       {PackFunctionAction("test_log", {"1", "(2"}),
        "COMPILATION ERROR in argument 1\nError in expression:(2"},
   };

@@ -15,24 +15,25 @@
 #include "code/Instance_Seam.h"
 #include "code/Variable_Class.h"
 #include "code/Code_Phase1.h"
+#include "run/Instance_Class.h"
 
 namespace {
 
 const char* const kSeeds[] = {
-    "x = 1; y = x * 2 + 3 div 4 mod 5;",
+    "p = 1; k = p * 2 + 3 div 4 mod 5;",
     "if (a < b) { c = 'str' + \"s2\" } else begin d -= 1 end",
     "for (i = 0; i < 10; i += 1) { a[i] = i; b[i, 2] = a[i] << 1 }",
-    "with (other) { self.x = other.y; global.z = 3 }",
-    "switch (v) { case 1: case 'a': x = 2; break; default: exit }",
+    "with (other) { self.p = other.k; global.z = 3 }",
+    "switch (v) { case 1: case 'a': p = 2; break; default: exit }",
     "var a, b; globalvar g; a = test_any(1, 2, 3,); return a",
-    "do { x /= 2 } until x <= 1 || not (y ^^ z) && ~w",
-    "repeat 3 test_two(1, 2); while x > 0 x -= 1",
+    "do { p /= 2 } until p <= 1 || not (k ^^ z) && ~w",
+    "repeat 3 test_two(1, 2); while p > 0 p -= 1",
     "/* comment */ a = $FF | .5 & 1.2.3 ^ 7; // line\r\n b := a <> 2",
-    "obj.x.y[1] = -(+(!(~a)))",
+    "obj.p.k[1] = -(+(!(~a)))",
 };
 
 const char* const kVocabulary[] = {
-    "x",  "a",    "self", "other", "global", "all",   "noone", "pi",     "test_any", "test_two",
+    "p",  "a",    "self", "other", "global", "all",   "noone", "pi",     "test_any", "test_two",
     "1",  "0",    "2.5",  "$FF",   "'s'",    "\"t\"", "=",     "==",     "+=",       "(",
     ")",  "[",    "]",    "{",     "}",      ",",     ";",     ":",      ".",        "+",
     "-",  "*",    "/",    "div",   "mod",    "<<",    ">>",    "&&",     "||",       "^^",
@@ -102,8 +103,9 @@ void CompileBoth(const std::string& text) {
       // Code without loops also runs (it cannot hang): any outcome but a
       // crash is fine.
       if (!HasLoop(*code.Root())) {
-        static char fake_instance[16];
-        CInstance* inst = reinterpret_cast<CInstance*>(fake_instance);
+        // A real instance, so that built-in instance variables read real fields.
+        static CInstance stand_in(100001, -1, 0, 0);
+        CInstance* inst = &stand_in;
         RValue result;
         try {
           Execute(inst, inst, &code, result);

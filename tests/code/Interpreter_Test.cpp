@@ -179,7 +179,7 @@ TEST_F(Interpreter, ControlFlow) {
       {"for (i = 0; i < 3; i += 1) { test_out(i) exit }", "0 "},
       // && and || evaluate both sides.
       {"if test_out(1) || test_out(2) {}", "1 2 "},
-      {"x = test_out(0) && test_out(3)", "0 3 "},
+      {"p = test_out(0) && test_out(3)", "0 3 "},
       // Nested calls keep their own arguments.
       {"test_out(test_out(1, 2) + 10, test_out(3))", "1 2 3 11 1 "},
       {"var a; a = 5; b = a * 2; test_out(a, b)", "5 10 "},
@@ -216,19 +216,19 @@ TEST_F(Interpreter, ResultSlot) {
   EXPECT_EQ(result_.real, 6);
   EXPECT_EQ(Var(self_, "a").real, 3);
   // A for loop's initial and step statements do not touch it.
-  Run("x = 'r' for (i = 0; i < 2; i += 1) {}");
+  Run("p = 'r' for (i = 0; i < 2; i += 1) {}");
   EXPECT_EQ(result_.str.view(), "r");
   // A call whose function writes nothing gives real 0.
-  Run("x = 'abc'; x = test_nothing()");
-  EXPECT_EQ(Var(self_, "x").kind, VALUE_REAL);
-  EXPECT_EQ(Var(self_, "x").real, 0);
+  Run("p = 'abc'; p = test_nothing()");
+  EXPECT_EQ(Var(self_, "p").kind, VALUE_REAL);
+  EXPECT_EQ(Var(self_, "p").real, 0);
 }
 
 TEST_F(Interpreter, VariablesByTarget) {
-  ASSERT_EQ(Run("x = 1; self.y = 2; other.z = 3; global.w = 4; var l; l = 5; "
-                "test_out(x, y, self.x, other.z, global.w, l)"),
+  ASSERT_EQ(Run("p = 1; self.k = 2; other.z = 3; global.w = 4; var l; l = 5; "
+                "test_out(p, k, self.p, other.z, global.w, l)"),
             "1 2 1 3 4 5 ");
-  EXPECT_EQ(Var(self_, "y").real, 2);
+  EXPECT_EQ(Var(self_, "k").real, 2);
   EXPECT_EQ(Var(other_, "z").real, 3);
   RValue v;
   EXPECT_TRUE(GetGlobal(VariableIdOf("w"), 0, v));
@@ -285,17 +285,17 @@ struct RuntimeCase {
 
 TEST_F(Interpreter, EveryRunTimeMessage) {
   const RuntimeCase cases[] = {
-      {"a = 's'; x = a.b", "a.b", "Wrong type of variable index"},
-      {"a = 1; x = a['s']", "'s'", "Wrong type of array index"},
-      {"x = a[-1]", "-", "Negative array index"},
+      {"a = 's'; p = a.b", "a.b", "Wrong type of variable index"},
+      {"a = 1; p = a['s']", "'s'", "Wrong type of array index"},
+      {"p = a[-1]", "-", "Negative array index"},
       {"a[1, 32000] = 1", "32000", "Array index >= 32000"},
-      {"x = nope", "nope", "Unknown variable nope"},
-      {"a[3] = 1; x = a[5]", "a[5]", "Unknown variable a or array index out of bounds"},
-      {"x = b[0, 0]", "b", "Unknown variable b"},
-      {"x += 1", "x", "Unknown variable x"},
-      {"x = noone.y", "y", "Unknown variable y"},
+      {"p = nope", "nope", "Unknown variable nope"},
+      {"a[3] = 1; p = a[5]", "a[5]", "Unknown variable a or array index out of bounds"},
+      {"p = b[0, 0]", "b", "Unknown variable b"},
+      {"p += 1", "p", "Unknown variable p"},
+      {"p = noone.k", "k", "Unknown variable k"},
       {"test_builtin = 1", "test_builtin", "Cannot assign to the variable"},
-      {"noone.y = 1", "noone", "Cannot assign to the variable"},
+      {"noone.k = 1", "noone", "Cannot assign to the variable"},
       {"repeat 'a' {}", "'a'", "Repeat count must be a number"},
       {"if 'a' {}", "'a'", "Expression expected"},
       {"for (i = 0; 'a'; i += 1) {}", "(", "Expression expected"},
@@ -304,17 +304,17 @@ TEST_F(Interpreter, EveryRunTimeMessage) {
       {"with ('a') {}", "(", "Object id expected"},
       {"with (local) {}", "(", "Cannot use local in with statement."},
       {"with (global) {}", "(", "Cannot use global in with statement."},
-      {"case 1: x = 1", "1", "Case statement only allowed inside switch statement."},
-      {"default: x = 1", ":", "Default statement only allowed inside switch statement."},
-      {"{ ; x = 1 }", ";", "Statement expected."},
-      {"if 1 ; else x = 1", ";", "Statement expected."},
+      {"case 1: p = 1", "1", "Case statement only allowed inside switch statement."},
+      {"default: p = 1", ":", "Default statement only allowed inside switch statement."},
+      {"{ ; p = 1 }", ";", "Statement expected."},
+      {"if 1 ; else p = 1", ";", "Statement expected."},
       // Operator faults at the right operand (binary) or the operand (unary).
-      {"a = 's'; x = a + 1", "1", "Wrong type of arguments to +."},
-      {"a = 0; x = 1 / a", "a", "Division by 0.", 3},
-      {"a = 0; x = 1 mod a", "a", "Modulo by 0.", 3},
+      {"a = 's'; p = a + 1", "1", "Wrong type of arguments to +."},
+      {"a = 0; p = 1 / a", "a", "Division by 0.", 3},
+      {"a = 0; p = 1 mod a", "a", "Modulo by 0.", 3},
       {"s = 'a'; s -= 1", "1", "Wrong type of arguments to -."},
-      {"s = 'a'; x = -s", "s", "Wrong type of arguments to unary operator.", 3},
-      {"s = 'a'; x = s == 1", "1", "Cannot compare arguments."},
+      {"s = 'a'; p = -s", "s", "Wrong type of arguments to unary operator.", 3},
+      {"s = 'a'; p = s == 1", "1", "Cannot compare arguments."},
   };
   for (const RuntimeCase& c : cases) {
     const std::string_view text = c.text;
@@ -325,16 +325,16 @@ TEST_F(Interpreter, EveryRunTimeMessage) {
   // before the fault stays done.
   EXPECT_EQ(Var(self_, "s").str.view(), "a");
 
-  CCode not_compiled("x = 1", false);
+  CCode not_compiled("p = 1", false);
   RValue r;
   EXPECT_FALSE(Execute(self_, other_, &not_compiled, r));
-  EXPECT_EQ(CompileErrorMessage(), FormatCompileError("x = 1", false, 1,
+  EXPECT_EQ(CompileErrorMessage(), FormatCompileError("p = 1", false, 1,
                                                       "Internal Error: Executing non-compiled code."));
-  CCode program("x = 1", false);
+  CCode program("p = 1", false);
   ASSERT_TRUE(program.Compile());
   EXPECT_FALSE(Execute(nullptr, other_, &program, r));
   EXPECT_EQ(CompileErrorMessage(),
-            FormatCompileError("x = 1", false, 1, "Internal Error: Executing code for nil instance."));
+            FormatCompileError("p = 1", false, 1, "Internal Error: Executing code for nil instance."));
   // A constant expression needs no instance.
   CCode constant("2 + 3", true);
   ASSERT_TRUE(constant.Compile());
@@ -344,7 +344,7 @@ TEST_F(Interpreter, EveryRunTimeMessage) {
 
 TEST_F(Interpreter, UninitialisedVariablesAsZero) {
   SetUninitialisedAsZero(true);
-  EXPECT_EQ(Run("x += 1; var l; test_out(x, l, nope[3], noone.y)"), "1 0 0 0 ");
+  EXPECT_EQ(Run("p += 1; var l; test_out(p, l, nope[3], noone.k)"), "1 0 0 0 ");
 }
 
 TEST_F(Interpreter, EvaluateAndReport) {
@@ -365,13 +365,13 @@ TEST_F(Interpreter, EvaluateAndReport) {
 TEST_F(Interpreter, OverflowAbandonsTheStep) {
   const std::string big = "1" + std::string(300, '0');
   g_log.clear();
-  CCode code("test_out(1); x = " + big + "; y = x * x; test_out(2)", false);
+  CCode code("test_out(1); p = " + big + "; k = p * p; test_out(2)", false);
   ASSERT_TRUE(code.Compile());
   RValue r;
   EXPECT_THROW(Execute(self_, other_, &code, r), StepAbort);
   EXPECT_EQ(g_log, "1 ");
   // Values that are already infinite are no new fault; running goes on.
-  EXPECT_EQ(Run("x = 1 / 3; test_out(x * 3)"), "1 ");
+  EXPECT_EQ(Run("p = 1 / 3; test_out(p * 3)"), "1 ");
 }
 
 TEST_F(Interpreter, RunawayNestingAbandonsTheStep) {
@@ -427,8 +427,8 @@ class ScriptCalls : public Interpreter {
 TEST_F(ScriptCalls, RecursionArgumentsResultsAndNestedMessages) {
   AddScript(0, "scr_fib", "if argument0 < 2 return argument0; return scr_fib(argument0 - 1) + scr_fib(argument0 - 2)");
   AddScript(1, "scr_args", "test_out(argument0, argument1, argument2, argument3)");
-  AddScript(2, "scr_silent", "if 0 x = 1");
-  AddScript(3, "scr_outer", "x = scr_inner()");
+  AddScript(2, "scr_silent", "if 0 p = 1");
+  AddScript(3, "scr_outer", "p = scr_inner()");
   AddScript(4, "scr_inner", "var a; a = 'a'; return 1 +\r\n a");
   CompileAll();
   EXPECT_EQ(Run("test_out(scr_fib(15))"), "610 ");
@@ -439,7 +439,7 @@ TEST_F(ScriptCalls, RecursionArgumentsResultsAndNestedMessages) {
   EXPECT_EQ(g_arguments[1].str.view(), "mine");
   g_arguments[1] = RValue();
   // A script that produces nothing gives real 0.
-  EXPECT_EQ(Run("x = 'text'; x = scr_silent(); test_out(x + 1)"), "1 ");
+  EXPECT_EQ(Run("p = 'text'; p = scr_silent(); test_out(p + 1)"), "1 ");
   // Nested script faults stack their names, innermost last.
   EXPECT_EQ(Run("scr_outer()"),
             "In script scr_outer:\rIn script scr_inner:\r" +

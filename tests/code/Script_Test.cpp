@@ -178,7 +178,7 @@ TEST_F(Scripts, CallsPassArgumentsAndReturnResults) {
 
 TEST_F(Scripts, CallerArgumentSlotsSurviveNestedCalls) {
   Load({{"inner", "argument0 = 'changed'; argument7 = 7; return 1;"},
-        {"outer", "inner('x'); return string(argument0) + string(argument1) + string(argument7);"}});
+        {"outer", "inner('p'); return string(argument0) + string(argument1) + string(argument7);"}});
   for (int i = 0; i < kMaxFunctionArguments; ++i) g_arguments[i] = RValue::Real(100 + i);
   EXPECT_EQ(CallWith("outer", {1, 2}).str.view(), "120");
   for (int i = 0; i < kMaxFunctionArguments; ++i) EXPECT_EQ(g_arguments[i].real, 100 + i) << i;
@@ -226,13 +226,13 @@ void Collect(std::string_view text) { g_messages.emplace_back(text); }
 TEST_F(Scripts, GameConstantsAreDefinedInOrder) {
   g_messages.clear();
   ASSERT_TRUE(DefineGameConstants({{" \tc_red\r\n", "7"},
-                                   {"speed", "c_red * 2"},
-                                   {"title", "'Hero' + string(speed)"},
+                                   {"pace", "c_red * 2"},
+                                   {"title", "'Hero' + string(pace)"},
                                    {"_x9", "-1"}},
                                   &Collect));
   EXPECT_TRUE(g_messages.empty());
   const std::pair<const char*, RValue> cases[] = {{"c_red", RValue::Real(7)},
-                                                  {"speed", RValue::Real(14)},
+                                                  {"pace", RValue::Real(14)},
                                                   {"title", RValue::String("Hero14"sv)},
                                                   {"_x9", RValue::Real(-1)}};
   for (const auto& [name, expected] : cases) {
