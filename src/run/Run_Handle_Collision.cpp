@@ -124,6 +124,29 @@ bool CollidesInstance(const CInstance* a, const CInstance* b, bool precise) {
                         PlacementOf(b));
 }
 
+namespace {
+
+// The first J from position j of b's object list (below `count`) whose box
+// meets I's box, or -1. The plain box test comes first because nearly all
+// pairs fail it; the full test (destroyed instances, masks) follows for
+// those that pass. Nothing is allocated.
+int NextBoxMeeting(const CRoom& room, int b, int j, int count, const CInstance* inst_i) {
+  if (b < 0 || b >= static_cast<int>(room.object_lists.size())) return -1;
+  const std::vector<CInstance*>& list = room.object_lists[b];
+  const int end = std::min(count, static_cast<int>(list.size()));
+  const int left = inst_i->bbox_left, top = inst_i->bbox_top;
+  const int right = inst_i->bbox_right + 1, bottom = inst_i->bbox_bottom + 1;
+  for (; j < end; ++j) {
+    const CInstance* inst_j = list[j];
+    if (inst_j->bbox_left < right && left < inst_j->bbox_right + 1 && inst_j->bbox_top < bottom &&
+        top < inst_j->bbox_bottom + 1)
+      return j;
+  }
+  return -1;
+}
+
+}  // namespace
+
 void HandleCollisions() {
   CRoom* room = g_current_room;
   if (!room) return;
@@ -136,9 +159,11 @@ void HandleCollisions() {
       if (!inst_i) break;
       if (inst_i->destroyed) continue;
       const int count_b = ObjectListCount(*room, b);
-      for (int j = 0; j < count_b; ++j) {
+      // Events may change the lists and move instances: every search starts
+      // afresh from the current lists and I's current box.
+      for (int j = NextBoxMeeting(*room, b, 0, count_b, inst_i); j >= 0;
+           j = NextBoxMeeting(*room, b, j + 1, count_b, inst_i)) {
         CInstance* inst_j = ObjectListAt(*room, b, j);
-        if (!inst_j) break;
         if (!CollidesInstance(inst_i, inst_j, true)) continue;
         if (inst_i->solid || inst_j->solid) {
           inst_i->RestorePrevious();
