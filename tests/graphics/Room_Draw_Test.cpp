@@ -152,6 +152,43 @@ TEST_F(RoomDrawTest, ViewMappingSlotsFollowTheVisibleViews) {
   g_display.views[9] = RViewMapping();
 }
 
+TEST_F(RoomDrawTest, RegionForRoomFromTheRoomOrTheVisiblePorts) {
+  const RDisplayState saved = g_display;
+  struct Case {
+    const char* what;
+    int room_w, room_h;
+    bool views;
+    int want_w, want_h;
+  } cases[] = {
+      {"views off: the room", 300, 200, false, 300, 200},
+      {"views off: cut to the display", 5000, 3000, false, 1920, 1080},
+      {"views on: the farthest port edges", 300, 200, true, 250, 70},
+  };
+  for (const Case& c : cases) {
+    CRoom r;
+    g_current_room = &r;
+    r.width = c.room_w, r.height = c.room_h;
+    r.views_enabled = c.views;
+    r.views[0].visible = r.views[1].visible = true;
+    r.views[0].xport = 10, r.views[0].yport = 20, r.views[0].wport = 100, r.views[0].hport = 50;
+    r.views[1].xport = 200, r.views[1].yport = 0, r.views[1].wport = 50, r.views[1].hport = 30;
+    r.views[2].xport = 900, r.views[2].wport = 900;  // not visible: not counted
+    SetRegionForRoom();
+    EXPECT_EQ(g_display.region.width, c.want_w) << c.what;
+    EXPECT_EQ(g_display.region.height, c.want_h) << c.what;
+    EXPECT_EQ(g_display.render_w, c.want_w) << c.what;
+    EXPECT_EQ(g_display.render_h, c.want_h) << c.what;
+  }
+  CRoom r;
+  g_current_room = &r;
+  r.views_enabled = true;  // no visible view
+  SetRegionForRoom();
+  EXPECT_EQ(g_display.region.width, 8);
+  EXPECT_EQ(g_display.region.height, 8);
+  g_display = saved;
+  g_current_room = &room;
+}
+
 TEST_F(RoomDrawTest, CaptionShowsScoreLivesAndHealthAsSet) {
   struct Case {
     bool show_score, explicit_score;
