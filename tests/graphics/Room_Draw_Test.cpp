@@ -9,6 +9,7 @@
 #include "data/Background_Class.h"
 #include "data/Game_Sections.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Draw.h"
 #include "graphics/Room_Draw.h"
 #include "graphics/Room_Draw_State.h"
 #include "run/Fake_Resources.h"
@@ -280,6 +281,39 @@ TEST_F(RoomDrawTest, EqualDepthsKeepListOrderAndParticleSystemsComeFirst) {
   DrawFrame();
   g_room_draw_particles = saved;
   EXPECT_EQ(order, (std::vector<std::string>{"p10", "i2", "i4", "i1", "i3", "p0", "i5"}));
+}
+
+TEST_F(RoomDrawTest, DrawEventsSeeTheirDepthCappedAt11000) {
+  std::vector<double> depths;
+  fake.AddEvent(0, ev_draw, 0, [&](CInstance*, CInstance*) { depths.push_back(DrawDepth()); });
+  BuildEventLists();
+  Add(0, 0, 0)->depth = 20000;
+  Add(0, 0, 0)->depth = -30000;
+  DrawFrame();
+  EXPECT_EQ(depths, (std::vector<double>{11000, -30000}));
+}
+
+// Draw events may create instances and tiles (the lists grow and move) or
+// delete tiles while the frame walks them.
+TEST_F(RoomDrawTest, DrawEventsThatChangeTheListsWhileDrawing) {
+  const int bg = BackgroundStore().Append(std::make_unique<CBackground>());
+  int runs = 0;
+  fake.AddEvent(0, ev_draw, 0, [&](CInstance*, CInstance*) {
+    ++runs;
+    for (int i = 0; i < 50; ++i) CreateInstance(room, 2, 0, 0)->depth = -1;
+    Call("tile_add", {R(bg), R(0), R(0), R(1), R(1), R(0), R(0), R(-2)});
+    Call("tile_delete", {R(room.tiles.front().id)});
+  });
+  fake.AddObject(2);  // no Draw event
+  BuildEventLists();
+  for (int i = 0; i < 3; ++i) Add(0, 0, 0)->depth = 10 - i;
+  for (int i = 0; i < 3; ++i)
+    Call("tile_add", {R(bg), R(0), R(0), R(1), R(1), R(0), R(0), R(5)});
+  DrawFrame();
+  EXPECT_EQ(runs, 3);
+  EXPECT_EQ(room.active.size(), 153u);
+  EXPECT_EQ(room.tiles.size(), 3u);
+  BackgroundStore().Clear();
 }
 
 TEST_F(RoomDrawTest, TileFindAndDeleteAtEdges) {
