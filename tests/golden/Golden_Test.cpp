@@ -166,6 +166,29 @@ TEST(GoldenGame, ViewFollowsAnInstanceWithABorder) {
   ExpectMatchesGolden("view_follow", CaptureGame(game, 1));
 }
 
+// The instance runs right at 6 pixels a step; the view may move only 4, so
+// after ten steps the instance has passed the border and the view lags.
+TEST(GoldenGame, ViewWithASpeedLimitLagsBehindItsInstance) {
+  GameWriter game;
+  const int marker = AddPackSprite(game, Checker(16, 16, 4, 0xFFFFFFFFu, 0xFF000000u), 8, 8);
+  PackObject runner;
+  runner.sprite_index = AddPackSprite(game, Arrow(24, 16), 12, 8);
+  runner.events.push_back({0, 0, {PackCodeAction("hspeed = 6;")}});
+  const int markers = AddPackObject(game, marker, 10);
+  const int follow = AddObject(game, "runner", runner);
+  PackRoom room;
+  room.width = 640, room.height = 240;
+  room.background_color = 0x204020;
+  room.views_enabled = true;
+  room.views[0] = {true, 0, 0, 160, 120, 0, 0, 160, 120, 40, 40, 4, 4, follow};
+  int id = 100001;
+  for (int y = 0; y < 240; y += 40)
+    for (int x = 0; x < 640; x += 40) room.instances.push_back({x, y, markers, id++, ""});
+  room.instances.push_back({100, 60, follow, id++, ""});
+  AddRoom(game, "room", room);
+  ExpectMatchesGolden("view_speed", CaptureGame(game, 10));
+}
+
 TEST(GoldenGame, ShapesWithOutlineAndFill) {
   GameWriter game;
   PackObject painter;
