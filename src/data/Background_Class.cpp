@@ -2,6 +2,7 @@
 
 #include "data/Game_Sections.h"
 #include "data/Support_Stream.h"
+#include "data/Texture_Seam.h"
 
 namespace {
 
@@ -23,10 +24,24 @@ bool LoadBackgrounds(CStream& stream) {
 
 ENCORE_SECTION_LOADER(Backgrounds, &LoadBackgrounds);
 
+CBackground::~CBackground() { FreeTexture(); }
+
 void CBackground::Clear() {
+  FreeTexture();
   width = height = 0;
   image.reset();
   transparent = smooth = preload = false;
+}
+
+void CBackground::CreateTextures() {
+  FreeTexture();
+  if (!image) return;
+  texture = g_texture_seam.from_bitmap(*image);
+  if (preload && texture >= 0) g_texture_seam.preload(texture);
+}
+
+void CBackground::FreeTexture() {
+  if (texture >= 0) g_texture_seam.free(texture);
   texture = -1;
 }
 
@@ -54,6 +69,7 @@ void CBackground::CopyFrom(const CBackground& other) {
   smooth = other.smooth;
   preload = other.preload;
   if (other.image) image = std::make_unique<CBitmap32>(*other.image);
+  CreateTextures();
 }
 
 CResourceStore<CBackground>& BackgroundStore() {
@@ -62,3 +78,9 @@ CResourceStore<CBackground>& BackgroundStore() {
 }
 
 CBackground* GetBackground(int index) { return BackgroundStore().Get(index); }
+
+void BackgroundCreateAllTextures() {
+  CResourceStore<CBackground>& store = BackgroundStore();
+  for (int i = 0; i < store.Count(); ++i)
+    if (CBackground* b = store.Get(i)) b->CreateTextures();
+}

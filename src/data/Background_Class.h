@@ -15,7 +15,10 @@ class CStream;
 
 class CBackground {
  public:
-  virtual ~CBackground() = default;
+  CBackground() = default;
+  virtual ~CBackground();
+  CBackground(const CBackground&) = delete;
+  CBackground& operator=(const CBackground&) = delete;
 
   int width = 0, height = 0;
   std::unique_ptr<CBitmap32> image;
@@ -29,10 +32,17 @@ class CBackground {
   // The stored background record (false on a version other than 543). The
   // size comes from the record, not from the picture.
   bool ReadFrom(CStream& stream);
-  // A copy of another background's size, flags and picture.
+  // A copy of another background's size, flags and picture, with a texture
+  // of its own.
   void CopyFrom(const CBackground& other);
+  // Frees the old texture and makes one from the picture (-1 without one),
+  // loaded into the device at once when preload is set.
+  void CreateTextures();
+  void FreeTexture();
 };
 
 CResourceStore<CBackground>& BackgroundStore();
 // The background at an index, or null.
 CBackground* GetBackground(int index);
+// Textures for every background (after the device is made).
+void BackgroundCreateAllTextures();

@@ -355,14 +355,14 @@ void DisplayEndFrame() {
     DisplayResetDevice();
 }
 
-void DisplayRepresent() {
+void DisplayRepresent(void (*overlay)(void*), void* context) {
   CRenderDevice& d = RenderDevice();
   if (!d.Exists()) return;
   const RWindowRect c = PlatformWindowClient();
   const RRect32 r = RegionRectangle(c.w, c.h, g_display.region.width, g_display.region.height,
                                     g_display.region.scale);
   d.Present({0, 0, g_display.render_w, g_display.render_h}, {r.x, r.y, r.w, r.h}, c.w, c.h,
-            GameColorToArgb(g_display.window.color));
+            GameColorToArgb(g_display.window.color), overlay, context);
 }
 
 void DisplayClear(std::int32_t color, double alpha) {

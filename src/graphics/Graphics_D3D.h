@@ -115,7 +115,9 @@ void DisplaySetViewport(int x, int y, int w, int h);
 void DisplaySet2DCamera(double x, double y, double w, double h, double angle);
 void DisplayBeginScene();
 void DisplayEndFrame();
-void DisplayRepresent();
+// Shows the last frame again; an overlay draws over it in window pixels
+// first (see CRenderDevice::Present).
+void DisplayRepresent(void (*overlay)(void* context) = nullptr, void* context = nullptr);
 void DisplayClear(std::int32_t color, double alpha);
 void DisplayClearDepth();
 void DisplayApplyRenderStates();

@@ -3,6 +3,7 @@
 // device at the end.
 #include <algorithm>
 
+#include "data/Background_Class.h"
 #include "data/Sprite_Main.h"
 #include "graphics/Graphics_D3D.h"
 #include "platform/Platform_Display.h"
@@ -49,6 +50,7 @@ bool ApplyDisplaySettings() {
   if (!DisplayCreateDevice(640, 480, s.vsync)) return false;
   DisplaySetInterpolation(s.interpolate);
   SpriteCreateAllTextures();
+  BackgroundCreateAllTextures();
   DisplayBeginScene();
   return true;
 }

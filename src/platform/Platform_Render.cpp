@@ -34,6 +34,7 @@ uniform mat4 uWorld;
 uniform mat4 uView;
 uniform mat4 uProj;
 uniform vec2 uPixel;  // 1 / viewport size
+uniform float uRows;  // 1: row 0 of the target at the bottom of OpenGL's window space; -1: at the top
 uniform bool uLighting;
 uniform int uLightMask;
 uniform vec4 uLightPos[8];    // xyz position (point) or direction (directional); w 1 point, 0 directional
@@ -73,7 +74,7 @@ void main() {
   vFlatColor = col;
   vUV = aUV;
   vEyeZ = ep.z;
-  gl_Position = vec4(cp.x + cp.w * uPixel.x, -cp.y + cp.w * uPixel.y, 2.0 * cp.z - cp.w, cp.w);
+  gl_Position = vec4(cp.x + cp.w * uPixel.x, uRows * (-cp.y + cp.w * uPixel.y), 2.0 * cp.z - cp.w, cp.w);
 }
 )";
 
@@ -173,7 +174,7 @@ struct CRenderDevice::Impl {
   GLint u_world = -1, u_view = -1, u_proj = -1, u_pixel = -1, u_lighting = -1, u_light_mask = -1,
         u_light_pos = -1, u_light_color = -1, u_light_att = -1, u_has_tex = -1, u_modulate = -1,
         u_flat = -1, u_alpha_test = -1, u_alpha_ref = -1, u_fog = -1, u_fog_color = -1,
-        u_fog_range = -1;
+        u_fog_range = -1, u_rows = -1;
 
   GLuint TargetFbo(RTextureHandle t) {
     if (t == 0) return back_fbo;
@@ -315,6 +316,8 @@ bool CRenderDevice::Create(SDL_Window* window, int width, int height) {
   d.u_fog = loc("uFog");
   d.u_fog_color = loc("uFogColor");
   d.u_fog_range = loc("uFogRange");
+  d.u_rows = loc("uRows");
+  glUniform1f(d.u_rows, 1.0f);
   glUniform1i(loc("uTex"), 0);
 
   glGenVertexArrays(1, &d.vao);
@@ -398,6 +401,7 @@ bool CRenderDevice::Reset(int width, int height) {
   back_w_ = width;
   back_h_ = height;
   target_ = 0;
+  scissor_on_ = false;
   glBindFramebuffer(GL_FRAMEBUFFER, d.back_fbo);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
@@ -435,6 +439,7 @@ void CRenderDevice::Release() {
   ready_ = false;
   back_w_ = back_h_ = 0;
   target_ = 0;
+  scissor_on_ = false;
   viewport_ = {};
 }
 
@@ -588,6 +593,7 @@ RTextureHandle CRenderDevice::CreateTexture(int width, int height, bool render_t
       glClearColor(0, 0, 0, 0);
       glDisable(GL_SCISSOR_TEST);
       glClear(GL_COLOR_BUFFER_BIT);
+      if (scissor_on_) glEnable(GL_SCISSOR_TEST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, d.TargetFbo(target_));
     if (!ok) {
@@ -677,6 +683,7 @@ void CRenderDevice::Clear(std::uint32_t argb) {
   glClearColor(c[0], c[1], c[2], c[3]);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
+  if (scissor_on_) ApplyScissor();
 }
 
 void CRenderDevice::ClearDepth() {
@@ -687,6 +694,7 @@ void CRenderDevice::ClearDepth() {
   glDepthMask(GL_TRUE);
   glClearDepth(1.0);
   glClear(GL_DEPTH_BUFFER_BIT);
+  if (scissor_on_) glEnable(GL_SCISSOR_TEST);
 }
 
 void CRenderDevice::Draw(RPrimitive type, const RVertex* v, int count) {
@@ -795,8 +803,33 @@ bool CRenderDevice::ReadTexture(RTextureHandle t, std::vector<std::uint32_t>& ou
   return true;
 }
 
+void CRenderDevice::SetScissor(bool on, RRect r) {
+  if (!Live()) return;
+  if (on == scissor_on_ && (!on || (r.x == scissor_.x && r.y == scissor_.y && r.w == scissor_.w &&
+                                    r.h == scissor_.h)))
+    return;
+  Flush();
+  scissor_on_ = on;
+  scissor_ = r;
+  if (!on) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  ApplyScissor();
+}
+
+void CRenderDevice::ApplyScissor() {
+  // Targets hold row 0 at OpenGL's y = 0; the window holds it at the top.
+  const RRect& r = scissor_;
+  const int y = window_rows_ > 0 ? window_rows_ - (r.y + std::max(r.h, 0)) : r.y;
+  glScissor(r.x, y, std::max(r.w, 0), std::max(r.h, 0));
+  glEnable(GL_SCISSOR_TEST);
+}
+
+RTextureHandle CRenderDevice::BoundTexture() const { return impl_ ? impl_->bound : 0; }
+
 bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
-                            std::uint32_t border_argb) {
+                            std::uint32_t border_argb, void (*overlay)(void*), void* context) {
   DriverWork driver_work;
   if (!Live()) return false;
   if (own_window_) {
@@ -805,6 +838,9 @@ bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
   }
   Impl& d = *impl_;
   Flush();
+  const bool scissor_was_on = scissor_on_;
+  const RRect scissor_was = scissor_;
+  if (scissor_on_) SetScissor(false);
   int draw_w = client_w, draw_h = client_h;
   SDL_GL_GetDrawableSize(d.window, &draw_w, &draw_h);
   const double sx = client_w > 0 ? double(draw_w) / client_w : 1.0;
@@ -813,7 +849,6 @@ bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
   glBindFramebuffer(GL_READ_FRAMEBUFFER, d.back_fbo);
   float c[4];
   ColorOf(border_argb, c);
-  glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, draw_w, draw_h);
   glClearColor(c[0], c[1], c[2], 1);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -822,8 +857,25 @@ bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
   const int y0 = draw_h - int(dst.y * sy + 0.5), y1 = draw_h - int((dst.y + dst.h) * sy + 0.5);
   glBlitFramebuffer(src.x, src.y, src.x + src.w, src.y + src.h, x0, y0, x1, y1,
                     GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  if (overlay) {
+    // The window becomes the target: drawing turns the other way up so that
+    // its row 0 stays at the top.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const RRect viewport_was = viewport_;
+    window_rows_ = std::max(draw_h, 1);
+    glUniform1f(d.u_rows, -1.0f);
+    viewport_ = {};
+    SetViewport(0, 0, draw_w, draw_h);
+    overlay(context);
+    Flush();
+    if (scissor_on_) SetScissor(false);
+    window_rows_ = 0;
+    glUniform1f(d.u_rows, 1.0f);
+    SetViewport(viewport_was.x, viewport_was.y, viewport_was.w, viewport_was.h);
+  }
   SDL_GL_SwapWindow(d.window);
   glBindFramebuffer(GL_FRAMEBUFFER, d.TargetFbo(target_));
   glViewport(viewport_.x, viewport_.y, std::max(viewport_.w, 0), std::max(viewport_.h, 0));
+  if (scissor_was_on) SetScissor(true, scissor_was);
   return glGetError() == GL_NO_ERROR;
 }

@@ -168,7 +168,22 @@ class CRenderDevice {
   // Shows the source rectangle of the back buffer scaled into dest of the
   // window's client area (client_w x client_h), the rest painted in
   // border_argb. Does nothing on the device's own hidden window.
-  bool Present(RRect source, RRect dest, int client_w, int client_h, std::uint32_t border_argb);
+  //
+  // With an overlay, overlay(context) draws over the presented image before
+  // it is shown (the game's windows drawn inside the game window): during
+  // the call the target is the window itself, the viewport covers its
+  // drawable area with row 0 at the top, and the states it changes stay
+  // changed, so the overlay puts back what it alters.
+  bool Present(RRect source, RRect dest, int client_w, int client_h, std::uint32_t border_argb,
+               void (*overlay)(void* context) = nullptr, void* context = nullptr);
+
+  // Drawing is cut to a rectangle of the current target (pixels, row 0 at
+  // the top) while the scissor is on.
+  void SetScissor(bool on, RRect rect = {});
+  bool ScissorOn() const { return scissor_on_; }
+  RRect ScissorRect() const { return scissor_; }
+  // The texture drawn by the next primitives.
+  RTextureHandle BoundTexture() const;
 
   // Counters for tests and benchmarks.
   struct Stats {
@@ -182,6 +197,7 @@ class CRenderDevice {
 
  private:
   bool Live();
+  void ApplyScissor();
   struct Impl;
   Impl* impl_ = nullptr;
   bool ready_ = false;
@@ -196,6 +212,9 @@ class CRenderDevice {
   RMatrix transforms_[3];
   RRect viewport_;
   RTextureHandle target_ = 0;
+  bool scissor_on_ = false;
+  RRect scissor_;
+  int window_rows_ = 0;  // drawable height while an overlay draws on the window, else 0
   Stats stats_;
   friend struct DeviceAccess;
 };

@@ -233,3 +233,28 @@ TEST_F(RenderTest, RenderTargetTexturesKeepAlphaAndReadBack) {
   RenderDevice().FreeTexture(rt);
 }
 }  // namespace
+
+namespace {
+
+// The scissor cuts drawing (not clearing) to its rectangle, rows counted
+// from the top of the target, and stays on across a clear.
+TEST_F(RenderTest, ScissorCutsDrawingToItsRectangle) {
+  CRenderDevice& d = RenderDevice();
+  d.Clear(0xFF000000u);
+  d.SetScissor(true, {8, 4, 10, 6});
+  d.Clear(0xFF0000FFu);
+  EXPECT_EQ(Pixel(0, 0), 0xFF0000FFu);  // the clear covers the whole target
+  Quad(0, 0, kSize, kSize, 0xFFFF0000u);
+  d.SetScissor(false);
+  Quad(0, 40, kSize, kSize, 0xFF00FF00u);
+  EXPECT_FALSE(d.ScissorOn());
+  EXPECT_EQ(Pixel(8, 4), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(17, 9), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(7, 4), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(18, 9), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(8, 3), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(8, 10), 0xFF0000FFu);
+  EXPECT_EQ(Pixel(30, 50), 0xFF00FF00u);  // off again
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// A windowed run on a virtual X screen, looked at as a player would: the
+// game window is photographed from the screen, and keys are typed at it.
+// The run shows the region at its scale inside the window, then raises two
+// errors: the error window appears over the game, Alt+I (Ignore) lets the
+// game go on and Enter (the default button, Abort) ends it.
+// Skipped when xvfb-run, xwd or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pack/Pack_Game.h"
+#include "pack/Pack_Object.h"
+#include "pack/Pack_Room.h"
+#include "support/Encore_Process.h"
+
+namespace {
+
+bool HasProgram(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// An X window dump of the screen (ZPixmap, 24 or 32 bits a pixel) as 0xRRGGBB.
+struct RScreenShot {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const { return pixels[std::size_t(y) * w + x]; }
+  // The bounding box of the pixels of one colour; w = 0 when there are none.
+  struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+    long count = 0;
+  };
+  Box Find(std::uint32_t rgb, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const {
+    if (x1 < 0) x1 = w;
+    if (y1 < 0) y1 = h;
+    int left = x1, top = y1, right = -1, bottom = -1;
+    Box b;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (At(x, y) == rgb) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+          ++b.count;
+        }
+    if (right >= 0) b = {left, top, right - left + 1, bottom - top + 1, b.count};
+    return b;
+  }
+};
+
+bool ReadXwd(const std::string& path, RScreenShot& shot) {
+  const std::string bytes = encore_test::ReadWhole(path);
+  if (bytes.size() < 100) return false;
+  auto u32 = [&](std::size_t field) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + field * 4;
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+  };
+  const std::uint32_t header = u32(0), format = u32(2), width = u32(4), height = u32(5),
+                      byte_order = u32(7), bpp = u32(11), line = u32(12), red = u32(14),
+                      green = u32(15), blue = u32(16), ncolors = u32(19);
+  if (format != 2 || (bpp != 32 && bpp != 24) || width == 0 || height == 0) return false;
+  const std::size_t start = header + std::size_t(ncolors) * 12;
+  if (bytes.size() < start + std::size_t(line) * height) return false;
+  auto channel = [](std::uint32_t v, std::uint32_t mask) {
+    if (!mask) return 0u;
+    while (!(mask & 1)) mask >>= 1, v >>= 1;
+    return (v & mask) * 255 / mask;
+  };
+  shot.w = int(width), shot.h = int(height);
+  shot.pixels.resize(std::size_t(width) * height);
+  const unsigned bytes_per_pixel = bpp / 8;
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + start + y * line +
+                      x * bytes_per_pixel;
+      std::uint32_t v = 0;
+      for (unsigned i = 0; i < bytes_per_pixel; ++i)
+        v |= std::uint32_t(p[i]) << (byte_order == 0 ? 8 * i : 8 * (bytes_per_pixel - 1 - i));
+      shot.pixels[std::size_t(y) * width + x] =
+          channel(v, red) << 16 | channel(v, green) << 8 | channel(v, blue);
+    }
+  return true;
+}
+
+// What the run left behind.
+struct RWindowedRun {
+  bool ran = false;
+  std::string folder, out, err, log;
+  RScreenShot game, error;
+  bool have_game = false, have_error = false;
+};
+RWindowedRun g_run;
+
+constexpr std::uint32_t kRed = 0xFF0000;  // the window colour around the region
+
+// Each step prints its number; steps 30 and 60 read a variable that does not
+// exist. The region is 100 x 80 at scale 2 in a window of 600 x 400.
+void WriteGame(const std::string& file) {
+  GameWriter game;
+  game.settings.scaling = 200;
+  game.settings.window_color = 0x0000FF;  // red, as a game colour
+  PackObject counter;
+  counter.events = {PackObjectEvent{
+      3,
+      0,
+      {PackCodeAction("global.n += 1; show_debug_message('step ' + string(global.n));"
+                      "if (global.n == 30 || global.n == 60) global.n += no_such_variable;")}}};
+  AddObject(game, "obj_counter", counter);
+  PackRoom room;
+  room.width = 100;
+  room.height = 80;
+  room.background_color = 0;
+  room.creation_code =
+      "global.n = 0; window_set_region_size(100, 80, true);"
+      "show_debug_message('window ' + string(window_get_width()) + 'x' + "
+      "string(window_get_height()));"
+      "window_set_size(600, 400); window_set_visible(true);";
+  room.instances = {PackInstance{0, 0, 0, 100001, ""}};
+  AddRoom(game, "room0", room);
+  ASSERT_TRUE(game.WriteFile(file));
+}
+
+const char* kScript = R"sh(
+wait_for() {  # file, text, count
+  for i in $(seq 1 600); do
+    [ "$(grep -c "$2" "$1" 2>/dev/null)" -ge "$3" ] && return 0
+    sleep 0.05
+  done
+  echo "gave up waiting for $2 x $3 in $1" >> log.txt
+  return 1
+}
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$SOURCE/tests/lsan.supp:print_suppressions=0}"
+SDL_VIDEODRIVER=x11 "$ENCORE" game.exe > out.txt 2> err.txt &
+pid=$!
+wait_for out.txt "step 20" 1 && xwd -root -silent > game.xwd
+wait_for err.txt "ERROR in" 1 && sleep 1 && xwd -root -silent > error.xwd
+xdotool mousemove 400 300 key alt+i
+wait_for err.txt "ERROR in" 2 && sleep 0.5 && xdotool mousemove 400 300 key Return
+for i in $(seq 1 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+if kill -0 $pid 2>/dev/null; then echo "still running" >> log.txt; kill -9 $pid; fi
+wait $pid
+echo "status $?" >> log.txt
+)sh";
+
+class WindowedRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!HasProgram("xvfb-run") || !HasProgram("xwd") || !HasProgram("xdotool")) return;
+    g_run.ran = true;
+    g_run.folder = encore_test::MakeScratchFolder();
+    WriteGame(g_run.folder + "/game.exe");
+    std::ofstream(g_run.folder + "/run.sh") << kScript;
+    const std::string command = "cd '" + g_run.folder + "' && SOURCE='" + ENCORE_SOURCE_DIR +
+                                "' ENCORE='" + ENCORE_BINARY +
+                                "' timeout 120 xvfb-run -a -s '-screen 0 800x600x24 -br' "
+                                "bash run.sh > /dev/null 2>&1";
+    std::system(command.c_str());
+    g_run.out = encore_test::ReadWhole(g_run.folder + "/out.txt");
+    g_run.err = encore_test::ReadWhole(g_run.folder + "/err.txt");
+    g_run.log = encore_test::ReadWhole(g_run.folder + "/log.txt");
+    g_run.have_game = ReadXwd(g_run.folder + "/game.xwd", g_run.game);
+    g_run.have_error = ReadXwd(g_run.folder + "/error.xwd", g_run.error);
+  }
+  static void TearDownTestSuite() {
+    // The folder stays for inspection when a test failed.
+    const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+    if (g_run.ran && suite && !suite->Failed()) std::filesystem::remove_all(g_run.folder);
+  }
+  void SetUp() override {
+    if (!g_run.ran) GTEST_SKIP() << "xvfb-run, xwd or xdotool is missing";
+  }
+};
+
+TEST_F(WindowedRun, WindowShowsTheRegionAtItsScale) {
+  EXPECT_NE(g_run.out.find("window 200x160\n"), std::string::npos) << g_run.out << g_run.err;
+  ASSERT_TRUE(g_run.have_game) << g_run.log << g_run.err;
+  // The client area in the window colour, the region's 100 x 80 pixels drawn
+  // twice as large in its middle.
+  const RScreenShot::Box window = g_run.game.Find(kRed);
+  EXPECT_EQ(window.w, 600);
+  EXPECT_EQ(window.h, 400);
+  const RScreenShot::Box region =
+      g_run.game.Find(0x000000, window.x, window.y, window.x + window.w, window.y + window.h);
+  EXPECT_EQ(region.w, 200);
+  EXPECT_EQ(region.h, 160);
+  EXPECT_EQ(region.count, 200 * 160);
+  EXPECT_EQ(region.x - window.x, 200);
+  EXPECT_EQ(region.y - window.y, 120);
+}
+
+TEST_F(WindowedRun, ErrorWindowAppearsAndItsButtonsAnswerTheKeys) {
+  ASSERT_TRUE(g_run.have_game && g_run.have_error) << g_run.log << g_run.err;
+  const RScreenShot::Box window = g_run.game.Find(kRed);
+  // The error window stands over the middle of the game window: its memo is
+  // a white box, and the region behind it is hidden.
+  const RScreenShot::Box memo =
+      g_run.error.Find(0xFFFFFF, window.x, window.y, window.x + window.w, window.y + window.h);
+  EXPECT_GT(memo.w, 400);
+  EXPECT_GT(memo.h, 200);
+  EXPECT_LT(
+      g_run.error.Find(0x000000, window.x + 200, window.y + 120, window.x + 400, window.y + 280)
+          .count,
+      200 * 160 / 2);
+  // Ignore let the game go on to the second error; Abort ended the game there.
+  EXPECT_NE(g_run.out.find("step 45\n"), std::string::npos) << g_run.out;
+  EXPECT_EQ(g_run.out.find("step 61\n"), std::string::npos) << g_run.out;
+  EXPECT_NE(g_run.err.find("Unknown variable no_such_variable"), std::string::npos) << g_run.err;
+  EXPECT_NE(g_run.log.find("status 3"), std::string::npos) << g_run.log;  // stopped by an error
+  EXPECT_EQ(g_run.log.find("still running"), std::string::npos) << g_run.log;
+}
+
+}  // namespace
