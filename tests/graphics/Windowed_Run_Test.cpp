@@ -117,7 +117,7 @@ void WriteGame(const std::string& file) {
       "global.n = 0; window_set_region_size(100, 80, true);"
       "show_debug_message('window ' + string(window_get_width()) + 'x' + "
       "string(window_get_height()));"
-      "window_set_size(600, 400); window_set_visible(true);";
+      "window_set_size(600, 400); window_center(); window_set_visible(true);";
   room.instances = {PackInstance{0, 0, 0, 100001, ""}};
   AddRoom(game, "room0", room);
   ASSERT_TRUE(game.WriteFile(file));
