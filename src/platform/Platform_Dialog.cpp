@@ -16,7 +16,9 @@ namespace {
 struct DialogState {
   ImGuiContext* context = nullptr;
   RTextureHandle font = 0;
-  int scroll_frames = 0;          // frames left that scroll the text box to its end
+  int scroll_frames = 0;              // frames left that scroll the text box to its end
+  SDL_Cursor* game_cursor = nullptr;  // the game's pointer, put back afterwards
+  int game_cursor_shown = SDL_ENABLE;
   std::vector<RVertex> vertices;  // one draw command's triangles
 };
 DialogState g_dialog;
@@ -27,6 +29,8 @@ bool Start() {
   SDL_Window* window = PlatformMainWindow();
   CRenderDevice& device = RenderDevice();
   if (!window || !device.Exists()) return false;
+  g_dialog.game_cursor = SDL_GetCursor();
+  g_dialog.game_cursor_shown = SDL_ShowCursor(SDL_QUERY);
   g_dialog.context = ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
@@ -271,6 +275,9 @@ void PlatformDialogEnd() {
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext(g_dialog.context);
   g_dialog.context = nullptr;
+  // The interface chose its own pointer shapes while it was shown.
+  SDL_SetCursor(g_dialog.game_cursor);
+  SDL_ShowCursor(g_dialog.game_cursor_shown);
   if (g_dialog.font) RenderDevice().FreeTexture(g_dialog.font);
   g_dialog.font = 0;
   g_dialog.scroll_frames = 0;
