@@ -180,6 +180,15 @@ int PlatformDialogFrame(const RDialogLayout& layout) {
   ImGui::EndChild();
   ImGui::PopStyleColor();
 
+  // Buttons 80 pixels wide, narrower when a small game window cuts the row.
+  int shown = 0;
+  for (int i = 0; i < layout.button_count; ++i) shown += layout.buttons[i].visible;
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float button_width =
+      shown > 0 ? std::max(1.0f, std::min(80.0f, (ImGui::GetContentRegionAvail().x -
+                                                  spacing * float(shown - 1)) /
+                                                     float(shown)))
+                : 80.0f;
   bool first = true;
   for (int i = 0; i < layout.button_count; ++i) {
     const RDialogButton& b = layout.buttons[i];
@@ -187,7 +196,8 @@ int PlatformDialogFrame(const RDialogLayout& layout) {
     if (!first) ImGui::SameLine();
     first = false;
     const std::string label = Shown(b.caption) + "##" + std::to_string(i);
-    if (ImGui::Button(label.c_str(), ImVec2(80, 0)) && result == kDialogNothing) result = i;
+    if (ImGui::Button(label.c_str(), ImVec2(button_width, 0)) && result == kDialogNothing)
+      result = i;
     if (!b.hint.empty() && ImGui::IsItemHovered())
       ImGui::SetTooltip("%.*s", int(b.hint.size()), b.hint.data());
   }
