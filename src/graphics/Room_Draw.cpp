@@ -25,6 +25,13 @@ constexpr double kNoParticles = -1e9;
 constexpr double kParticlesDone = -1e8;
 constexpr int kWhite = 0xFFFFFF;
 
+// The drawing depth orders drawing only in 3D mode, through the depth test;
+// in 2D mode every vertex stays at depth 0 (a far depth would put it outside
+// the camera's range) and the order of drawing decides what covers what.
+void UseDepth(double depth) {
+  if (g_display.mode_3d) SetDrawDepth(depth);
+}
+
 }  // namespace
 
 RoomDrawParticles g_room_draw_particles = {
@@ -128,7 +135,7 @@ void DrawLayers(const CRoom& room, bool foregrounds, double l, double t, double 
 }
 
 void DrawTile(const RTile& tile, double l, double t, double r, double b) {
-  SetDrawDepth(std::min(tile.depth, 11000.0));
+  UseDepth(std::min(tile.depth, 11000.0));
   const double x2 = tile.x + tile.width * tile.xscale, y2 = tile.y + tile.height * tile.yscale;
   const bool meets = std::min(tile.x, x2) <= r && std::max(tile.x, x2) >= l &&
                      std::min(tile.y, y2) <= b && std::max(tile.y, y2) >= t;
@@ -138,7 +145,7 @@ void DrawTile(const RTile& tile, double l, double t, double r, double b) {
 }
 
 void DrawInstance(CInstance* inst) {
-  SetDrawDepth(std::min(inst->depth, 11000.0));
+  UseDepth(std::min(inst->depth, 11000.0));
   if (FindEvent(inst->object_index, ev_draw, 0)) {
     PerformEvent(inst, inst, inst->object_index, ev_draw, 0);
     return;
@@ -181,7 +188,7 @@ void DrawByDepth(CRoom& room, double l, double t, double r, double b) {
         DrawInstance(inst);
       }
     } else {
-      SetDrawDepth(std::min(pd, 11000.0));
+      UseDepth(std::min(pd, 11000.0));
       g_room_draw_particles.draw_at(pd);
       pd = g_room_draw_particles.highest_depth_below(pd);
     }
@@ -193,12 +200,12 @@ void DrawByDepth(CRoom& room, double l, double t, double r, double b) {
 void DrawRegion(CRoom& room, double l, double t, double r, double b) {
   DisplayClearDepth();
   if (room.show_background_color) DisplayClear(room.background_color, 1);
-  SetDrawDepth(12000);
+  UseDepth(12000);
   DrawLayers(room, false, l, t, r, b);
   DrawByDepth(room, l, t, r, b);
-  SetDrawDepth(-12000);
+  UseDepth(-12000);
   DrawLayers(room, true, l, t, r, b);
-  SetDrawDepth(-13000);
+  UseDepth(-13000);
   if (GetSprite(g_run.cursor_sprite)) {
     int mx = 0, my = 0;
     ViewsMousePosition(mx, my);

@@ -30,6 +30,7 @@
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Room.h"
 #include "pack/Pack_Sprite.h"
+#include "platform/Platform_Display.h"
 #include "platform/Platform_Image.h"
 #include "platform/Platform_Render.h"
 #include "run/Event_Main.h"
@@ -375,6 +376,41 @@ TEST_F(GoldenRoom, ViewsOnWithoutAVisibleViewDrawOnlyTheWindowColour) {
   const CBitmap32 frame = Frame();
   for (int y : {0, 60, kHeight - 1})
     for (int x : {0, 80, kWidth - 1}) EXPECT_EQ(Rgb(frame, x, y), 0x00FF00u) << x << "," << y;
+}
+
+// The cursor sprite comes last, over every instance, with the cursor
+// subimage counter, at the mouse's room position: once in every view.
+TEST_F(GoldenRoom, CursorSpriteIsDrawnOnTopInEveryView) {
+  const RWindowRect saved_client = PlatformWindowClient();
+  PlatformWindowSetClient({0, 0, kWidth, kHeight});
+  g_display.region.scale = 1;
+  auto cursor = std::make_unique<CSprite>();
+  cursor->CreateFromBitmap(Solid(6, 6, 0xFFFF0000u), true, 0, 0, false, false, true, false);
+  cursor->AddImage(Solid(6, 6, 0xFF00FF00u), true);
+  g_run.cursor_sprite = SpriteStore().Append(std::move(cursor));
+  g_run.cursor_subimage = 1;
+  room.background_color = 0;
+  Add(MakeSprite(Solid(40, 40, 0xFF0000FFu), 0, 0), 10, 30, -50000);
+  PlatformMouseSetScreen(50, 40);
+  const CBitmap32 plain = Frame();
+  EXPECT_EQ(Rgb(plain, 52, 42), 0x00FF00u);
+  EXPECT_EQ(Rgb(plain, 48, 42), 0x0000FFu);
+  // Two views of the same part of the room side by side; the mouse over the
+  // right one points at room position (20, 40).
+  room.views_enabled = true;
+  for (int v : {0, 1}) {
+    CView& view = room.views[v];
+    view = CView();
+    view.visible = true;
+    view.wview = view.wport = 80, view.hview = view.hport = kHeight;
+    view.xport = 80 * v;
+  }
+  PlatformMouseSetScreen(100, 40);
+  const CBitmap32 views = Frame();
+  EXPECT_EQ(Rgb(views, 22, 42), 0x00FF00u);
+  EXPECT_EQ(Rgb(views, 102, 42), 0x00FF00u);
+  EXPECT_EQ(Rgb(views, 48, 42), 0x0000FFu);
+  PlatformWindowSetClient(saved_client);
 }
 
 TEST_F(GoldenRoom, DepthDecidesWhatCoversWhat) {

@@ -283,13 +283,22 @@ TEST_F(RoomDrawTest, EqualDepthsKeepListOrderAndParticleSystemsComeFirst) {
   EXPECT_EQ(order, (std::vector<std::string>{"p10", "i2", "i4", "i1", "i3", "p0", "i5"}));
 }
 
-TEST_F(RoomDrawTest, DrawEventsSeeTheirDepthCappedAt11000) {
+// In 3D mode Draw events see their depth, capped at 11000; in 2D mode the
+// drawing depth stays 0.
+TEST_F(RoomDrawTest, DrawEventsSeeTheirDepthCappedAt11000In3DMode) {
   std::vector<double> depths;
   fake.AddEvent(0, ev_draw, 0, [&](CInstance*, CInstance*) { depths.push_back(DrawDepth()); });
   BuildEventLists();
   Add(0, 0, 0)->depth = 20000;
   Add(0, 0, 0)->depth = -30000;
+  SetDrawDepth(0);
   DrawFrame();
+  EXPECT_EQ(depths, (std::vector<double>{0, 0}));
+  depths.clear();
+  g_display.mode_3d = true;
+  DrawFrame();
+  g_display.mode_3d = false;
+  SetDrawDepth(0);
   EXPECT_EQ(depths, (std::vector<double>{11000, -30000}));
 }
 
