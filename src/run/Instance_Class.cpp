@@ -129,6 +129,7 @@ void CInstance::RestorePrevious() {
 
 void CInstance::CopyInstanceState(const CInstance& from) {
   if (&from == this) return;
+  ++g_box_generation;
   id = from.id;
   sprite_index = from.sprite_index;
   image_index = from.image_index;
@@ -182,6 +183,7 @@ void CInstance::CopyInstanceState(const CInstance& from) {
 }
 
 void CInstance::ComputeBoundingBox() {
+  ++g_box_generation;
   RSpriteShape shape;
   int sprite = mask_index >= 0 ? mask_index : sprite_index;
   if (!g_resources.sprite_shape(sprite, shape)) {

@@ -14,6 +14,9 @@
 inline constexpr int kAlarmCount = 12;
 // Box edge value of an instance without a collision shape.
 inline constexpr int kNoBox = -100000;
+// Advances whenever an instance's box or a room's object lists change, so
+// that an index of boxes stays usable for as long as it stands still.
+inline std::uint64_t g_box_generation = 0;
 
 class CInstance {
  public:

@@ -18,6 +18,7 @@ void GrowLists(CRoom& room, int object_index) {
 // object and every ancestor. A parent chain that loops back ends at the first
 // object already visited (its family list then ends with this instance).
 void AddToObjectLists(CRoom& room, CInstance* inst) {
+  ++g_box_generation;
   int object = inst->object_index;
   if (!g_resources.object_exists(object)) return;
   GrowLists(room, object);
@@ -118,6 +119,7 @@ void ApplyDeactivation(CRoom& room) {
 }
 
 void RebuildObjectLists(CRoom& room) {
+  ++g_box_generation;
   const std::size_t objects = static_cast<std::size_t>(std::max(0, g_resources.object_count()));
   room.object_lists.resize(objects);
   room.family_lists.resize(objects);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "data/Sprite_Class.h"
 #include "data/Sprite_Main.h"
@@ -126,24 +128,67 @@ bool CollidesInstance(const CInstance* a, const CInstance* b, bool precise) {
 
 namespace {
 
-// The first J from position j of b's object list (below `count`) whose box
-// meets I's box, or -1. The plain box test comes first because nearly all
-// pairs fail it; the full test (destroyed instances, masks) follows for
-// those that pass. Nothing is allocated.
-int NextBoxMeeting(const CRoom& room, int b, int j, int count, const CInstance* inst_i) {
-  if (b < 0 || b >= static_cast<int>(room.object_lists.size())) return -1;
-  const std::vector<CInstance*>& list = room.object_lists[b];
-  const int end = std::min(count, static_cast<int>(list.size()));
-  const int left = inst_i->bbox_left, top = inst_i->bbox_top;
-  const int right = inst_i->bbox_right + 1, bottom = inst_i->bbox_bottom + 1;
-  for (; j < end; ++j) {
-    const CInstance* inst_j = list[j];
-    if (inst_j->bbox_left < right && left < inst_j->bbox_right + 1 && inst_j->bbox_top < bottom &&
-        top < inst_j->bbox_bottom + 1)
-      return j;
+// The boxes of one object list sorted by their left edge, so that the
+// instances whose boxes may meet a given box are found without visiting the
+// whole list. The index belongs to one list as it stood at one box
+// generation; any change of a box or of the lists makes it stale, and it is
+// rebuilt when next needed. Its buffers keep their capacity between steps.
+class CBoxIndex {
+ public:
+  // The positions (ascending, below `count`, after `after`) of the list's
+  // instances whose boxes meet `inst`'s box.
+  const std::vector<int>& Meeting(const CRoom& room, int object, int count, int after,
+                                  const CInstance* inst) {
+    found_.clear();
+    if (object < 0 || object >= static_cast<int>(room.object_lists.size())) return found_;
+    const std::vector<CInstance*>& list = room.object_lists[object];
+    if (&list != list_ || list.data() != data_ || list.size() != size_ ||
+        g_box_generation != generation_)
+      Build(list);
+    const int left = inst->bbox_left, top = inst->bbox_top;
+    const int right = inst->bbox_right + 1, bottom = inst->bbox_bottom + 1;
+    // Boxes starting left of left - widest cannot reach `left`.
+    const long long from = static_cast<long long>(left) - widest_;
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), from,
+                               [](const RBoxEntry& e, long long v) { return e.left < v; });
+    for (; it != sorted_.end() && it->left < right; ++it) {
+      if (it->position <= after || it->position >= count) continue;
+      if (left < it->right + 1 && it->top < bottom && top < it->bottom + 1)
+        found_.push_back(it->position);
+    }
+    std::sort(found_.begin(), found_.end());
+    return found_;
   }
-  return -1;
-}
+
+ private:
+  struct RBoxEntry {
+    int left, top, right, bottom, position;
+  };
+  void Build(const std::vector<CInstance*>& list) {
+    list_ = &list;
+    data_ = list.data();
+    size_ = list.size();
+    generation_ = g_box_generation;
+    sorted_.clear();
+    widest_ = 0;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      const CInstance* j = list[k];
+      sorted_.push_back({j->bbox_left, j->bbox_top, j->bbox_right, j->bbox_bottom,
+                         static_cast<int>(k)});
+      widest_ = std::max<long long>(widest_, static_cast<long long>(j->bbox_right) - j->bbox_left);
+    }
+    std::sort(sorted_.begin(), sorted_.end(),
+              [](const RBoxEntry& a, const RBoxEntry& b) { return a.left < b.left; });
+  }
+
+  const std::vector<CInstance*>* list_ = nullptr;
+  CInstance* const* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::uint64_t generation_ = 0;
+  long long widest_ = 0;
+  std::vector<RBoxEntry> sorted_;
+  std::vector<int> found_;
+};
 
 }  // namespace
 
@@ -159,10 +204,22 @@ void HandleCollisions() {
       if (!inst_i) break;
       if (inst_i->destroyed) continue;
       const int count_b = ObjectListCount(*room, b);
-      // Events may change the lists and move instances: every search starts
-      // afresh from the current lists and I's current box.
-      for (int j = NextBoxMeeting(*room, b, 0, count_b, inst_i); j >= 0;
-           j = NextBoxMeeting(*room, b, j + 1, count_b, inst_i)) {
+      // The candidates come from the box index in list order. Events may
+      // move instances and change the lists: after each one the search
+      // starts afresh past the last instance handled.
+      static CBoxIndex index;
+      int j = -1;
+      std::size_t next = 0;
+      std::uint64_t seen = g_box_generation;
+      const std::vector<int>* candidates = &index.Meeting(*room, b, count_b, j, inst_i);
+      for (;;) {
+        if (g_box_generation != seen) {
+          candidates = &index.Meeting(*room, b, count_b, j, inst_i);
+          next = 0;
+        }
+        if (next >= candidates->size()) break;
+        j = (*candidates)[next++];
+        seen = g_box_generation;
         CInstance* inst_j = ObjectListAt(*room, b, j);
         if (!CollidesInstance(inst_i, inst_j, true)) continue;
         if (inst_i->solid || inst_j->solid) {

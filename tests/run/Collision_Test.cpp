@@ -246,6 +246,26 @@ TEST_F(CollisionTest, InstanceDestroyedInItsCollisionEventGetsNoMoreEvents) {
   EXPECT_EQ(log, (std::vector<std::string>{"a hits " + first, first + " hits a1"}));
 }
 
+// The phase looks at boxes as they are when each pair is reached: an event
+// that moves instances changes what the rest of the pass finds.
+TEST_F(CollisionTest, EventsThatMoveInstancesChangeWhatTheRestOfThePassFinds) {
+  CInstance* a = Make(0, kBlock, 0, 0);
+  CInstance* b1 = Make(1, kBlock, 4, 0);
+  CInstance* far = Make(1, kBlock, 500, 500);  // brought onto a by the first event
+  CInstance* near = Make(1, kBlock, 2, 2);     // sent away by the first event
+  fake.AddEvent(0, ev_collision, 1, [&](CInstance*, CInstance* other) {
+    log.push_back("a hits " + std::to_string(other->id - 100100));
+    if (other == b1) {
+      far->SetPosition(1, 1);
+      near->SetPosition(300, 300);
+    }
+  });
+  BuildEventLists();
+  HandleCollisions();
+  EXPECT_EQ(log, (std::vector<std::string>{"a hits 2", "a hits 3"}));
+  EXPECT_EQ(a->x, 0);
+}
+
 TEST_F(CollisionTest, SameObjectPairsTestEveryOrderedPair) {
   fake.AddEvent(0, ev_collision, 0, [&](CInstance* self, CInstance* other) {
     log.push_back(std::to_string(self->id - 100100) + ">" + std::to_string(other->id - 100100));
