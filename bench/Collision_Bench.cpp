@@ -65,7 +65,8 @@ void BM_StepTwoThousandCollidingInstances(benchmark::State& state) {
   room.height = kRoomH;
   RandomSeed(7);
   for (int i = 0; i < 2 * kEach; ++i) {
-    CInstance* inst = CreateInstance(room, i % 2, (kRoomW - kSize) * RandomReal(), (kRoomH - kSize) * RandomReal());
+    CInstance* inst = CreateInstance(room, i % 2, (kRoomW - kSize) * RandomReal(),
+                                     (kRoomH - kSize) * RandomReal());
     inst->SetSpeed(1 + 2 * RandomReal());
     inst->SetDirection(360 * RandomReal());
   }
@@ -73,8 +74,8 @@ void BM_StepTwoThousandCollidingInstances(benchmark::State& state) {
   g_run.pending_room = kNoRequest;
   for (auto _ : state) DoStep();
   state.SetItemsProcessed(state.iterations());
-  state.counters["steps/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["steps/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   g_current_room = nullptr;
 }
 BENCHMARK(BM_StepTwoThousandCollidingInstances)->Unit(benchmark::kMillisecond)->MinTime(3);

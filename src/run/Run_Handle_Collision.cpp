@@ -63,8 +63,8 @@ bool CollidesRectangle(const CInstance* inst, bool precise, double x1, double y1
   if (!Alive(inst) || !BoxMeetsRectangle(inst, x1, y1, x2, y2)) return false;
   if (!precise || !inst->precise) return true;
   const CSprite* s = CollisionSprite(inst);
-  return s && RectInMask(*s, ImageOf(inst), BoxOf(inst), RoundedRect(x1, y1, x2, y2),
-                         PlacementOf(inst));
+  return s &&
+         RectInMask(*s, ImageOf(inst), BoxOf(inst), RoundedRect(x1, y1, x2, y2), PlacementOf(inst));
 }
 
 bool CollidesEllipse(const CInstance* inst, bool precise, double x1, double y1, double x2,
@@ -173,8 +173,8 @@ class CBoxIndex {
     widest_ = 0;
     for (std::size_t k = 0; k < list.size(); ++k) {
       const CInstance* j = list[k];
-      sorted_.push_back({j->bbox_left, j->bbox_top, j->bbox_right, j->bbox_bottom,
-                         static_cast<int>(k)});
+      sorted_.push_back(
+          {j->bbox_left, j->bbox_top, j->bbox_right, j->bbox_bottom, static_cast<int>(k)});
       widest_ = std::max<long long>(widest_, static_cast<long long>(j->bbox_right) - j->bbox_left);
     }
     std::sort(sorted_.begin(), sorted_.end(),

@@ -3,6 +3,8 @@
 // go through the instance's setters, so the bounding box and the coupled
 // motion values stay in step. Integer fields take the value rounded (halves
 // to even); booleans are true above 0.5.
+#include "run/Variable_Instance.h"
+
 #include <cmath>
 
 #include "code/Code_Operator.h"
@@ -10,7 +12,6 @@
 #include "data/Sprite_Class.h"
 #include "data/Sprite_Main.h"
 #include "run/Instance_Class.h"
-#include "run/Variable_Instance.h"
 
 namespace {
 
@@ -123,18 +124,17 @@ bool SetPathPos(Inst* i, int, const RValue& v) {
 void RegisterInstanceVariables() {
   RegisterBuiltinVariable("x", &GetReal<&Inst::x>, &SetX, true);
   RegisterBuiltinVariable("y", &GetReal<&Inst::y>, &SetY, true);
-  RegisterBuiltinVariable("xprevious", &GetReal<&Inst::xprevious>, &SetReal<&Inst::xprevious>, true);
-  RegisterBuiltinVariable("yprevious", &GetReal<&Inst::yprevious>, &SetReal<&Inst::yprevious>, true);
+  RegisterBuiltinVariable("xprevious", &GetReal<&Inst::xprevious>, &SetReal<&Inst::xprevious>,
+                          true);
+  RegisterBuiltinVariable("yprevious", &GetReal<&Inst::yprevious>, &SetReal<&Inst::yprevious>,
+                          true);
   RegisterBuiltinVariable("xstart", &GetReal<&Inst::xstart>, &SetReal<&Inst::xstart>, true);
   RegisterBuiltinVariable("ystart", &GetReal<&Inst::ystart>, &SetReal<&Inst::ystart>, true);
-  RegisterBuiltinVariable("hspeed", &GetReal<&Inst::hspeed>,
-                          &SetThrough<&Inst::SetHspeed>, true);
-  RegisterBuiltinVariable("vspeed", &GetReal<&Inst::vspeed>,
-                          &SetThrough<&Inst::SetVspeed>, true);
-  RegisterBuiltinVariable("direction", &GetReal<&Inst::direction>,
-                          &SetThrough<&Inst::SetDirection>, true);
-  RegisterBuiltinVariable("speed", &GetReal<&Inst::speed>,
-                          &SetThrough<&Inst::SetSpeed>, true);
+  RegisterBuiltinVariable("hspeed", &GetReal<&Inst::hspeed>, &SetThrough<&Inst::SetHspeed>, true);
+  RegisterBuiltinVariable("vspeed", &GetReal<&Inst::vspeed>, &SetThrough<&Inst::SetVspeed>, true);
+  RegisterBuiltinVariable("direction", &GetReal<&Inst::direction>, &SetThrough<&Inst::SetDirection>,
+                          true);
+  RegisterBuiltinVariable("speed", &GetReal<&Inst::speed>, &SetThrough<&Inst::SetSpeed>, true);
   RegisterBuiltinVariable("friction", &GetReal<&Inst::friction>, &SetReal<&Inst::friction>, true);
   RegisterBuiltinVariable("gravity", &GetReal<&Inst::gravity>, &SetReal<&Inst::gravity>, true);
   RegisterBuiltinVariable("gravity_direction", &GetReal<&Inst::gravity_direction>,
@@ -152,28 +152,28 @@ void RegisterInstanceVariables() {
   RegisterBuiltinVariable("bbox_top", &GetInt<&Inst::bbox_top>, nullptr, false);
   RegisterBuiltinVariable("bbox_bottom", &GetInt<&Inst::bbox_bottom>, nullptr, false);
   RegisterBuiltinVariable("sprite_index", &GetInt<&Inst::sprite_index>, &SetSprite, true);
-  RegisterBuiltinVariable("image_index", &GetReal<&Inst::image_index>,
-                          &SetReal<&Inst::image_index>, true);
+  RegisterBuiltinVariable("image_index", &GetReal<&Inst::image_index>, &SetReal<&Inst::image_index>,
+                          true);
   RegisterBuiltinVariable("image_single", &GetImageSingle, &SetImageSingle, true);
   RegisterBuiltinVariable("image_number", &GetImageNumber, nullptr, false);
   RegisterBuiltinVariable("sprite_width", &GetSpriteMeasure<&CSprite::width, &Inst::image_xscale>,
                           nullptr, false);
-  RegisterBuiltinVariable("sprite_height",
-                          &GetSpriteMeasure<&CSprite::height, &Inst::image_yscale>, nullptr, false);
-  RegisterBuiltinVariable("sprite_xoffset",
-                          &GetSpriteMeasure<&CSprite::xorigin, &Inst::image_xscale>, nullptr, false);
-  RegisterBuiltinVariable("sprite_yoffset",
-                          &GetSpriteMeasure<&CSprite::yorigin, &Inst::image_yscale>, nullptr, false);
+  RegisterBuiltinVariable("sprite_height", &GetSpriteMeasure<&CSprite::height, &Inst::image_yscale>,
+                          nullptr, false);
+  RegisterBuiltinVariable(
+      "sprite_xoffset", &GetSpriteMeasure<&CSprite::xorigin, &Inst::image_xscale>, nullptr, false);
+  RegisterBuiltinVariable(
+      "sprite_yoffset", &GetSpriteMeasure<&CSprite::yorigin, &Inst::image_yscale>, nullptr, false);
   RegisterBuiltinVariable("image_xscale", &GetReal<&Inst::image_xscale>,
                           &SetThrough<&Inst::SetImageXscale>, true);
   RegisterBuiltinVariable("image_yscale", &GetReal<&Inst::image_yscale>,
                           &SetThrough<&Inst::SetImageYscale>, true);
   RegisterBuiltinVariable("image_angle", &GetReal<&Inst::image_angle>,
                           &SetThrough<&Inst::SetImageAngle>, true);
-  RegisterBuiltinVariable("image_alpha", &GetReal<&Inst::image_alpha>,
-                          &SetReal<&Inst::image_alpha>, true);
-  RegisterBuiltinVariable("image_speed", &GetReal<&Inst::image_speed>,
-                          &SetReal<&Inst::image_speed>, true);
+  RegisterBuiltinVariable("image_alpha", &GetReal<&Inst::image_alpha>, &SetReal<&Inst::image_alpha>,
+                          true);
+  RegisterBuiltinVariable("image_speed", &GetReal<&Inst::image_speed>, &SetReal<&Inst::image_speed>,
+                          true);
   RegisterBuiltinVariable("image_blend", &GetInt<&Inst::image_blend>, &SetInt<&Inst::image_blend>,
                           true);
   RegisterBuiltinVariable("mask_index", &GetInt<&Inst::mask_index>, &SetMask, true);

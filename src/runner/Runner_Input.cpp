@@ -31,15 +31,22 @@ void SpecialKey(int key) {
       g_step_hooks.show_game_info();
       g_step_hooks.clear_input();
       break;
-    case kKeyF4: WindowSetFullscreen(!g_display.window.fullscreen); break;
-    case kKeyF5: g_step_hooks.save_game(SaveFileName()); break;
-    case kKeyF6: g_step_hooks.load_game(SaveFileName()); break;
+    case kKeyF4:
+      WindowSetFullscreen(!g_display.window.fullscreen);
+      break;
+    case kKeyF5:
+      g_step_hooks.save_game(SaveFileName());
+      break;
+    case kKeyF6:
+      g_step_hooks.load_game(SaveFileName());
+      break;
     case kKeyF9:
       // The whole render area, as screen_save writes it; a failed write is ignored.
       SaveBitmapFile(NextScreenshotName(),
                      DisplayCapture(0, 0, g_display.render_w, g_display.render_h));
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

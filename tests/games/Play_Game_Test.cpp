@@ -95,7 +95,8 @@ TEST(PlayGames, InstancesDestroyedAndChangedWhereTheyStand) {
                              "position_change(105, 5, 3, true);"
                              "position_change(205, 5, 3, false);"
                              "position_change(305, 5, 42, true);"
-                             "with (all) show_debug_message(\"left \" + " + who + ");")};
+                             "with (all) show_debug_message(\"left \" + " +
+                                 who + ");")};
   PackObject block;
   block.sprite_index = 0;
   block.events = {Event(1, 0, "show_debug_message(\"destroy \" + " + who + ");")};
@@ -107,8 +108,8 @@ TEST(PlayGames, InstancesDestroyedAndChangedWhereTheyStand) {
   AddObject(game, "other", other);
   AddObject(game, "changed", changed);
   PackRoom room;
-  room.instances = {{0, 200, 0, 100001, ""},  {10, 0, 1, 100002, ""},  {18, 0, 2, 100003, ""},
-                    {30, 0, 1, 100004, ""},   {100, 0, 1, 100005, ""}, {200, 0, 2, 100006, ""},
+  room.instances = {{0, 200, 0, 100001, ""}, {10, 0, 1, 100002, ""},  {18, 0, 2, 100003, ""},
+                    {30, 0, 1, 100004, ""},  {100, 0, 1, 100005, ""}, {200, 0, 2, 100006, ""},
                     {300, 0, 1, 100007, ""}};
   AddRoom(game, "room", room);
   game.room_order = {0};
@@ -120,6 +121,39 @@ TEST(PlayGames, InstancesDestroyedAndChangedWhereTheyStand) {
                                       "left 0 1", "left 1 4", "left 1 7", "left 3 5", "left 3 6"}));
   EXPECT_NE(run.err.find("Asking to change into non-existing object: 42"), std::string::npos)
       << run.err;
+}
+
+// A view of the room at (200, 100), 160 x 120, drawn into a port of
+// 320 x 240: client pixel (100, 60) shows room (250, 130), inside the
+// instance at (245, 125); client (20, 20) shows room (210, 110), beside it.
+TEST(PlayGames, ClickOnAnInstanceSeenThroughAScaledView) {
+  const std::string dir = encore_test::MakeScratchFolder();
+  const std::string input = dir + "/input.txt";
+  std::ofstream(input) << "1 mousemove 100 60\n1 mousedown 1\n2 mouseup 1\n"
+                          "3 mousemove 20 20\n3 mousedown 1\n";
+  GameWriter game;
+  AddBlockSprite(game);
+  PackObject object;
+  object.sprite_index = 0;
+  object.events = {Event(6, 4, "show_debug_message('left press ' + string(global.step));"),
+                   Event(6, 53, "show_debug_message('global press ' + string(global.step));"),
+                   Event(0, 0, "global.step = 0;"), Event(3, 1, "global.step += 1;")};
+  AddObject(game, "obj", object);
+  PackRoom room;
+  room.views_enabled = true;
+  room.views[0].visible = true;
+  room.views[0].xview = 200, room.views[0].yview = 100;
+  room.views[0].wview = 160, room.views[0].hview = 120;
+  room.views[0].wport = 320, room.views[0].hport = 240;
+  room.instances = {{245, 125, 0, 100001, ""}};
+  AddRoom(game, "room", room);
+  game.room_order = {0};
+  game.last_instance_id = 100001;
+  const RGameRun run(game, {"--max-steps", "4", "--input", input});
+  std::system(("rm -rf '" + dir + "'").c_str());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out),
+            std::vector<std::string>({"left press 1", "global press 1", "global press 3"}));
 }
 
 // F4 at step 2 and step 5 toggles full screen; F9 at steps 3 and 4 writes
