@@ -1,6 +1,8 @@
 // The built-in variables whose state lives in the game-code layer: the
 // script argument slots, the running event and action, the error state and
 // secure mode.
+#include "code/Variable_Code.h"
+
 #include <string>
 #include <utility>
 
@@ -8,7 +10,6 @@
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
-#include "code/Variable_Code.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void RegisterArgumentVariables() {
   RegisterArgumentSlots(std::make_integer_sequence<int, kMaxFunctionArguments>{});
 }
 
-void RegisterErrorContextVariables() {
+void RegisterCodeStateVariables() {
   RegisterBuiltinVariable("event_type", &GetContext<&RErrorContext::event_type>, nullptr, false);
   RegisterBuiltinVariable("event_number", &GetContext<&RErrorContext::event_number>, nullptr,
                           false);

@@ -15,15 +15,6 @@ int Arg(const RValue* args, int i) { return RealToInt32(args[i].real); }
 
 bool RoomExists(int index) { return RoomStore().Exists(index); }
 
-// pending_room = room; a room that does not exist stops the game.
-void GotoRoomRequest(int room) {
-  g_run.pending_room = room;
-  if (!RoomExists(room)) {
-    ReportActionError("Unexisting room number: " + std::to_string(room), true);
-    g_run.pending_room = kRequestStop;
-  }
-}
-
 void F_RoomGoto(CInstance*, CInstance*, int, RValue&, RValue* args) {
   GotoRoomRequest(Arg(args, 0));
 }

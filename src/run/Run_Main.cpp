@@ -425,6 +425,14 @@ void GotoRoom(int index) {
   RoomStart(index, false);
 }
 
+void GotoRoomRequest(int room) {
+  g_run.pending_room = room;
+  if (!RoomStore().Exists(room)) {
+    ReportActionError("Unexisting room number: " + std::to_string(room), true);
+    g_run.pending_room = kRequestStop;
+  }
+}
+
 void LoadPending() {
   g_run.pending_room = kNoRequest;
   g_step_hooks.clear_input();

@@ -120,6 +120,11 @@ void GameEnd();
 void RoomStart(int index, bool game_start);
 void RoomEnd(bool game_ending);
 void GotoRoom(int index);
+// Requests a change to a room (pending_room = room); a room that does not
+// exist raises the fatal error "Unexisting room number: " + room and stops
+// the game after the step. Used by room_goto and its relatives and by
+// writing the variable room.
+void GotoRoomRequest(int room);
 void LoadPending();
 // Sleeps `us` microseconds on the run clock, processing window messages.
 void RunSleep(std::int64_t us);

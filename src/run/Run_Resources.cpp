@@ -43,6 +43,8 @@ bool SpriteShape(int index, RSpriteShape& out) {
   out.xorigin = sprite->xorigin;
   out.yorigin = sprite->yorigin;
   out.precise = sprite->precise;
+  out.width = sprite->width;
+  out.height = sprite->height;
   return true;
 }
 

@@ -20,13 +20,14 @@ struct RObjectDefaults {
   bool persistent = false;
 };
 
-// The part of a sprite that instances need: its image count and the
-// bounding box of its collision shape in sprite pixels, with its origin.
+// The part of a sprite that instances need: its image count, its size, and
+// the bounding box of its collision shape in sprite pixels, with its origin.
 struct RSpriteShape {
   int images = 0;
   int left = 0, top = 0, right = 0, bottom = 0;
   int xorigin = 0, yorigin = 0;
   bool precise = false;
+  int width = 0, height = 0;  // the sprite's size in pixels
 };
 
 struct ResourceQueries {

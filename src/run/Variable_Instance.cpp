@@ -1,199 +1,200 @@
-// The built-in variables of the running instance (x, speed, alarm, ...), in
-// their fixed order. Reads copy a field; writes that other fields depend on
-// go through the instance's setters, so the bounding box and the coupled
-// motion values stay in step. Integer fields take the value rounded (halves
-// to even); booleans are true above 0.5.
+// The instance variables: getters and setters over the fields of CInstance.
+// Fields that other fields depend on (position, motion, sprite, scale, angle,
+// mask, path position) are written through the instance's own setters, which
+// keep the bounding box and the coupled motion values consistent.
 #include "run/Variable_Instance.h"
 
-#include <cmath>
-
-#include "code/Code_Operator.h"
 #include "code/Variable_BuiltIn.h"
-#include "data/Sprite_Class.h"
-#include "data/Sprite_Main.h"
 #include "run/Instance_Class.h"
+#include "run/Run_Resources.h"
 
 namespace {
 
-using Inst = CInstance;
+// Every getter and setter is called with the running instance; a missing one
+// (never expected) reads as 0 and ignores writes rather than failing.
 
-int Int(const RValue& v) { return RealToInt32(v.real); }
-bool Bool(const RValue& v) { return Int(v) >= 1; }
-
-// A plain real field.
-template <double Inst::*F>
-bool GetReal(Inst* i, int, RValue& out) {
-  out.SetReal(i->*F);
-  return true;
-}
-template <double Inst::*F>
-bool SetReal(Inst* i, int, const RValue& v) {
-  i->*F = v.real;
-  return true;
-}
-template <int Inst::*F>
-bool GetInt(Inst* i, int, RValue& out) {
-  out.SetReal(i->*F);
-  return true;
-}
-template <int Inst::*F>
-bool SetInt(Inst* i, int, const RValue& v) {
-  i->*F = Int(v);
-  return true;
-}
-template <bool Inst::*F>
-bool GetBool(Inst* i, int, RValue& out) {
-  out.SetReal(i->*F ? 1 : 0);
-  return true;
-}
-template <bool Inst::*F>
-bool SetBool(Inst* i, int, const RValue& v) {
-  i->*F = Bool(v);
-  return true;
-}
-// A real field written through a setter of the instance.
-template <void (Inst::*Set)(double)>
-bool SetThrough(Inst* i, int, const RValue& v) {
-  (i->*Set)(v.real);
+template <double CInstance::*F>
+bool GetReal(CInstance* inst, int, RValue& out) {
+  out.SetReal(inst ? inst->*F : 0.0);
   return true;
 }
 
-bool SetX(Inst* i, int, const RValue& v) {
-  i->SetPosition(v.real, i->y);
-  return true;
-}
-bool SetY(Inst* i, int, const RValue& v) {
-  i->SetPosition(i->x, v.real);
+template <int CInstance::*F>
+bool GetInt(CInstance* inst, int, RValue& out) {
+  out.SetReal(inst ? inst->*F : 0);
   return true;
 }
 
-int AlarmSlot(int index) { return index >= 0 && index < kAlarmCount ? index : 0; }
-bool GetAlarm(Inst* i, int index, RValue& out) {
-  out.SetReal(i->alarm[AlarmSlot(index)]);
-  return true;
-}
-bool SetAlarm(Inst* i, int index, const RValue& v) {
-  i->alarm[AlarmSlot(index)] = Int(v);
+template <bool CInstance::*F>
+bool GetBool(CInstance* inst, int, RValue& out) {
+  out.SetReal(inst && inst->*F ? 1.0 : 0.0);
   return true;
 }
 
-bool SetSprite(Inst* i, int, const RValue& v) {
-  i->SetSpriteIndex(Int(v));
-  return true;
-}
-bool SetMask(Inst* i, int, const RValue& v) {
-  i->SetMaskIndex(Int(v));
+template <double CInstance::*F>
+bool SetReal(CInstance* inst, int, const RValue& value) {
+  if (inst) inst->*F = value.real;
   return true;
 }
 
-bool GetImageSingle(Inst* i, int, RValue& out) {
-  out.SetReal(i->image_speed != 0 ? -1 : i->image_index);
+template <int CInstance::*F>
+bool SetInt(CInstance* inst, int, const RValue& value) {
+  if (inst) inst->*F = VariableInt(value);
   return true;
 }
-bool SetImageSingle(Inst* i, int, const RValue& v) {
-  if (v.real >= 0) {
-    i->image_index = v.real;
-    i->image_speed = 0;
+
+template <bool CInstance::*F>
+bool SetBool(CInstance* inst, int, const RValue& value) {
+  if (inst) inst->*F = VariableBool(value);
+  return true;
+}
+
+// A field written through one of the instance's setters.
+template <void (CInstance::*Set)(double)>
+bool SetThrough(CInstance* inst, int, const RValue& value) {
+  if (inst) (inst->*Set)(value.real);
+  return true;
+}
+
+bool SetX(CInstance* inst, int, const RValue& value) {
+  if (inst) inst->SetPosition(value.real, inst->y);
+  return true;
+}
+
+bool SetY(CInstance* inst, int, const RValue& value) {
+  if (inst) inst->SetPosition(inst->x, value.real);
+  return true;
+}
+
+bool GetAlarm(CInstance* inst, int index, RValue& out) {
+  out.SetReal(inst ? inst->Alarm(VariableElement(index, kAlarmCount)) : 0);
+  return true;
+}
+
+bool SetAlarm(CInstance* inst, int index, const RValue& value) {
+  if (inst) inst->SetAlarm(VariableElement(index, kAlarmCount), VariableInt(value));
+  return true;
+}
+
+bool SetSpriteIndex(CInstance* inst, int, const RValue& value) {
+  if (inst) inst->SetSpriteIndex(VariableInt(value));
+  return true;
+}
+
+bool SetMaskIndex(CInstance* inst, int, const RValue& value) {
+  if (inst) inst->SetMaskIndex(VariableInt(value));
+  return true;
+}
+
+// image_single: -1 while the image animates, else the image shown. Writing a
+// value of 0 or more stops the animation on that image; a negative value
+// restarts the animation at speed 1 from the current image.
+bool GetImageSingle(CInstance* inst, int, RValue& out) {
+  out.SetReal(!inst ? 0.0 : inst->image_speed != 0 ? -1.0 : inst->image_index);
+  return true;
+}
+
+bool SetImageSingle(CInstance* inst, int, const RValue& value) {
+  if (!inst) return true;
+  if (value.real >= 0) {
+    inst->image_index = value.real;
+    inst->image_speed = 0;
   } else {
-    i->image_speed = 1;
+    inst->image_speed = 1;
   }
   return true;
 }
-bool GetImageNumber(Inst* i, int, RValue& out) {
-  out.SetReal(i->ImageNumber());
+
+bool GetImageNumber(CInstance* inst, int, RValue& out) {
+  out.SetReal(inst ? inst->ImageNumber() : 0);
   return true;
 }
 
-// A sprite measure times a scale; 0 when the instance shows no sprite.
-template <int CSprite::*M, double Inst::*Scale>
-bool GetSpriteMeasure(Inst* i, int, RValue& out) {
-  const CSprite* s = GetSprite(i->sprite_index);
-  out.SetReal(s ? s->*M * (i->*Scale) : 0);
+// The sprite's size and origin, scaled by the instance's image scales; 0
+// without a sprite.
+enum class SpriteMeasure { Width, Height, XOffset, YOffset };
+
+template <SpriteMeasure M>
+bool GetSpriteMeasure(CInstance* inst, int, RValue& out) {
+  RSpriteShape shape;
+  if (!inst || !g_resources.sprite_shape(inst->sprite_index, shape)) {
+    out.SetReal(0);
+    return true;
+  }
+  switch (M) {
+    case SpriteMeasure::Width: out.SetReal(shape.width * inst->image_xscale); break;
+    case SpriteMeasure::Height: out.SetReal(shape.height * inst->image_yscale); break;
+    case SpriteMeasure::XOffset: out.SetReal(shape.xorigin * inst->image_xscale); break;
+    case SpriteMeasure::YOffset: out.SetReal(shape.yorigin * inst->image_yscale); break;
+  }
   return true;
 }
 
-// Path positions stay in [0, 1]; anything not at least 0 (NaN too) is 0.
-template <void (Inst::*Set)(double)>
-bool SetPathPos(Inst* i, int, const RValue& v) {
-  (i->*Set)(v.real >= 0 ? v.real : 0);
+// A path position lies in [0, 1]; a value that is not at least 0 (NaN
+// included) becomes 0.
+template <void (CInstance::*Set)(double)>
+bool SetPathPosition(CInstance* inst, int, const RValue& value) {
+  if (inst) (inst->*Set)(value.real >= 0 ? value.real : 0.0);
   return true;
 }
+
+void Rw(const char* name, VariableGetter get, VariableSetter set) {
+  RegisterBuiltinVariable(name, get, set, true);
+}
+void Ro(const char* name, VariableGetter get) { RegisterBuiltinVariable(name, get, nullptr, false); }
 
 }  // namespace
 
 void RegisterInstanceVariables() {
-  RegisterBuiltinVariable("x", &GetReal<&Inst::x>, &SetX, true);
-  RegisterBuiltinVariable("y", &GetReal<&Inst::y>, &SetY, true);
-  RegisterBuiltinVariable("xprevious", &GetReal<&Inst::xprevious>, &SetReal<&Inst::xprevious>,
-                          true);
-  RegisterBuiltinVariable("yprevious", &GetReal<&Inst::yprevious>, &SetReal<&Inst::yprevious>,
-                          true);
-  RegisterBuiltinVariable("xstart", &GetReal<&Inst::xstart>, &SetReal<&Inst::xstart>, true);
-  RegisterBuiltinVariable("ystart", &GetReal<&Inst::ystart>, &SetReal<&Inst::ystart>, true);
-  RegisterBuiltinVariable("hspeed", &GetReal<&Inst::hspeed>, &SetThrough<&Inst::SetHspeed>, true);
-  RegisterBuiltinVariable("vspeed", &GetReal<&Inst::vspeed>, &SetThrough<&Inst::SetVspeed>, true);
-  RegisterBuiltinVariable("direction", &GetReal<&Inst::direction>, &SetThrough<&Inst::SetDirection>,
-                          true);
-  RegisterBuiltinVariable("speed", &GetReal<&Inst::speed>, &SetThrough<&Inst::SetSpeed>, true);
-  RegisterBuiltinVariable("friction", &GetReal<&Inst::friction>, &SetReal<&Inst::friction>, true);
-  RegisterBuiltinVariable("gravity", &GetReal<&Inst::gravity>, &SetReal<&Inst::gravity>, true);
-  RegisterBuiltinVariable("gravity_direction", &GetReal<&Inst::gravity_direction>,
-                          &SetReal<&Inst::gravity_direction>, true);
-  RegisterBuiltinVariable("object_index", &GetInt<&Inst::object_index>, nullptr, false);
-  RegisterBuiltinVariable("id", &GetInt<&Inst::id>, nullptr, false);
-  RegisterBuiltinVariable("alarm", &GetAlarm, &SetAlarm, true);
-  RegisterBuiltinVariable("solid", &GetBool<&Inst::solid>, &SetBool<&Inst::solid>, true);
-  RegisterBuiltinVariable("visible", &GetBool<&Inst::visible>, &SetBool<&Inst::visible>, true);
-  RegisterBuiltinVariable("persistent", &GetBool<&Inst::persistent>, &SetBool<&Inst::persistent>,
-                          true);
-  RegisterBuiltinVariable("depth", &GetReal<&Inst::depth>, &SetReal<&Inst::depth>, true);
-  RegisterBuiltinVariable("bbox_left", &GetInt<&Inst::bbox_left>, nullptr, false);
-  RegisterBuiltinVariable("bbox_right", &GetInt<&Inst::bbox_right>, nullptr, false);
-  RegisterBuiltinVariable("bbox_top", &GetInt<&Inst::bbox_top>, nullptr, false);
-  RegisterBuiltinVariable("bbox_bottom", &GetInt<&Inst::bbox_bottom>, nullptr, false);
-  RegisterBuiltinVariable("sprite_index", &GetInt<&Inst::sprite_index>, &SetSprite, true);
-  RegisterBuiltinVariable("image_index", &GetReal<&Inst::image_index>, &SetReal<&Inst::image_index>,
-                          true);
-  RegisterBuiltinVariable("image_single", &GetImageSingle, &SetImageSingle, true);
-  RegisterBuiltinVariable("image_number", &GetImageNumber, nullptr, false);
-  RegisterBuiltinVariable("sprite_width", &GetSpriteMeasure<&CSprite::width, &Inst::image_xscale>,
-                          nullptr, false);
-  RegisterBuiltinVariable("sprite_height", &GetSpriteMeasure<&CSprite::height, &Inst::image_yscale>,
-                          nullptr, false);
-  RegisterBuiltinVariable(
-      "sprite_xoffset", &GetSpriteMeasure<&CSprite::xorigin, &Inst::image_xscale>, nullptr, false);
-  RegisterBuiltinVariable(
-      "sprite_yoffset", &GetSpriteMeasure<&CSprite::yorigin, &Inst::image_yscale>, nullptr, false);
-  RegisterBuiltinVariable("image_xscale", &GetReal<&Inst::image_xscale>,
-                          &SetThrough<&Inst::SetImageXscale>, true);
-  RegisterBuiltinVariable("image_yscale", &GetReal<&Inst::image_yscale>,
-                          &SetThrough<&Inst::SetImageYscale>, true);
-  RegisterBuiltinVariable("image_angle", &GetReal<&Inst::image_angle>,
-                          &SetThrough<&Inst::SetImageAngle>, true);
-  RegisterBuiltinVariable("image_alpha", &GetReal<&Inst::image_alpha>, &SetReal<&Inst::image_alpha>,
-                          true);
-  RegisterBuiltinVariable("image_speed", &GetReal<&Inst::image_speed>, &SetReal<&Inst::image_speed>,
-                          true);
-  RegisterBuiltinVariable("image_blend", &GetInt<&Inst::image_blend>, &SetInt<&Inst::image_blend>,
-                          true);
-  RegisterBuiltinVariable("mask_index", &GetInt<&Inst::mask_index>, &SetMask, true);
-  RegisterBuiltinVariable("path_index", &GetInt<&Inst::path_index>, nullptr, false);
-  RegisterBuiltinVariable("path_position", &GetReal<&Inst::path_position>,
-                          &SetPathPos<&Inst::SetPathPosition>, true);
-  RegisterBuiltinVariable("path_positionprevious", &GetReal<&Inst::path_positionprevious>,
-                          &SetPathPos<&Inst::SetPathPositionPrevious>, true);
-  RegisterBuiltinVariable("path_speed", &GetReal<&Inst::path_speed>, &SetReal<&Inst::path_speed>,
-                          true);
-  RegisterBuiltinVariable("path_scale", &GetReal<&Inst::path_scale>, &SetReal<&Inst::path_scale>,
-                          true);
-  RegisterBuiltinVariable("path_orientation", &GetReal<&Inst::path_orientation>,
-                          &SetReal<&Inst::path_orientation>, true);
-  RegisterBuiltinVariable("path_endaction", &GetInt<&Inst::path_endaction>,
-                          &SetInt<&Inst::path_endaction>, true);
-  RegisterBuiltinVariable("timeline_index", &GetInt<&Inst::timeline_index>,
-                          &SetInt<&Inst::timeline_index>, true);
-  RegisterBuiltinVariable("timeline_position", &GetReal<&Inst::timeline_position>,
-                          &SetReal<&Inst::timeline_position>, true);
-  RegisterBuiltinVariable("timeline_speed", &GetReal<&Inst::timeline_speed>,
-                          &SetReal<&Inst::timeline_speed>, true);
+  using C = CInstance;
+  Rw("x", &GetReal<&C::x>, &SetX);
+  Rw("y", &GetReal<&C::y>, &SetY);
+  Rw("xprevious", &GetReal<&C::xprevious>, &SetReal<&C::xprevious>);
+  Rw("yprevious", &GetReal<&C::yprevious>, &SetReal<&C::yprevious>);
+  Rw("xstart", &GetReal<&C::xstart>, &SetReal<&C::xstart>);
+  Rw("ystart", &GetReal<&C::ystart>, &SetReal<&C::ystart>);
+  Rw("hspeed", &GetReal<&C::hspeed>, &SetThrough<&C::SetHspeed>);
+  Rw("vspeed", &GetReal<&C::vspeed>, &SetThrough<&C::SetVspeed>);
+  Rw("direction", &GetReal<&C::direction>, &SetThrough<&C::SetDirection>);
+  Rw("speed", &GetReal<&C::speed>, &SetThrough<&C::SetSpeed>);
+  Rw("friction", &GetReal<&C::friction>, &SetReal<&C::friction>);
+  Rw("gravity", &GetReal<&C::gravity>, &SetReal<&C::gravity>);
+  Rw("gravity_direction", &GetReal<&C::gravity_direction>, &SetReal<&C::gravity_direction>);
+  Ro("object_index", &GetInt<&C::object_index>);
+  Ro("id", &GetInt<&C::id>);
+  Rw("alarm", &GetAlarm, &SetAlarm);
+  Rw("solid", &GetBool<&C::solid>, &SetBool<&C::solid>);
+  Rw("visible", &GetBool<&C::visible>, &SetBool<&C::visible>);
+  Rw("persistent", &GetBool<&C::persistent>, &SetBool<&C::persistent>);
+  Rw("depth", &GetReal<&C::depth>, &SetReal<&C::depth>);
+  Ro("bbox_left", &GetInt<&C::bbox_left>);
+  Ro("bbox_right", &GetInt<&C::bbox_right>);
+  Ro("bbox_top", &GetInt<&C::bbox_top>);
+  Ro("bbox_bottom", &GetInt<&C::bbox_bottom>);
+  Rw("sprite_index", &GetInt<&C::sprite_index>, &SetSpriteIndex);
+  Rw("image_index", &GetReal<&C::image_index>, &SetReal<&C::image_index>);
+  Rw("image_single", &GetImageSingle, &SetImageSingle);
+  Ro("image_number", &GetImageNumber);
+  Ro("sprite_width", &GetSpriteMeasure<SpriteMeasure::Width>);
+  Ro("sprite_height", &GetSpriteMeasure<SpriteMeasure::Height>);
+  Ro("sprite_xoffset", &GetSpriteMeasure<SpriteMeasure::XOffset>);
+  Ro("sprite_yoffset", &GetSpriteMeasure<SpriteMeasure::YOffset>);
+  Rw("image_xscale", &GetReal<&C::image_xscale>, &SetThrough<&C::SetImageXscale>);
+  Rw("image_yscale", &GetReal<&C::image_yscale>, &SetThrough<&C::SetImageYscale>);
+  Rw("image_angle", &GetReal<&C::image_angle>, &SetThrough<&C::SetImageAngle>);
+  Rw("image_alpha", &GetReal<&C::image_alpha>, &SetReal<&C::image_alpha>);
+  Rw("image_speed", &GetReal<&C::image_speed>, &SetReal<&C::image_speed>);
+  Rw("image_blend", &GetInt<&C::image_blend>, &SetInt<&C::image_blend>);
+  Rw("mask_index", &GetInt<&C::mask_index>, &SetMaskIndex);
+  Ro("path_index", &GetInt<&C::path_index>);
+  Rw("path_position", &GetReal<&C::path_position>, &SetPathPosition<&C::SetPathPosition>);
+  Rw("path_positionprevious", &GetReal<&C::path_positionprevious>,
+     &SetPathPosition<&C::SetPathPositionPrevious>);
+  Rw("path_speed", &GetReal<&C::path_speed>, &SetReal<&C::path_speed>);
+  Rw("path_scale", &GetReal<&C::path_scale>, &SetReal<&C::path_scale>);
+  Rw("path_orientation", &GetReal<&C::path_orientation>, &SetReal<&C::path_orientation>);
+  Rw("path_endaction", &GetInt<&C::path_endaction>, &SetInt<&C::path_endaction>);
+  Rw("timeline_index", &GetInt<&C::timeline_index>, &SetInt<&C::timeline_index>);
+  Rw("timeline_position", &GetReal<&C::timeline_position>, &SetReal<&C::timeline_position>);
+  Rw("timeline_speed", &GetReal<&C::timeline_speed>, &SetReal<&C::timeline_speed>);
 }
