@@ -8,25 +8,7 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-// The demo reads and writes the runner's built-in variables (positions,
-// speeds, the mouse, the score); until the runner has them all the demo
-// cannot play.
-std::string MissingVariables() {
-  const REncoreRun list = encore_test::RunEncore({"--list-variables"});
-  std::string missing;
-  for (const char* name : {"x", "hspeed", "alarm", "image_index", "mouse_x", "score", "lives",
-                           "room", "room_width", "room_last"})
-    if (!Contains(list.out, std::string(name) + "\t")) missing += std::string(" ") + name;
-  return missing;
-}
-
 TEST(Demo, BreakoutPlaysFromScriptedInput) {
-  if (const std::string missing = MissingVariables(); !missing.empty())
-    GTEST_SKIP() << "the runner lacks the built-in variables" << missing;
   const REncoreRun run = encore_test::RunEncore(
       {"--headless", "--unthrottled", "--max-steps", "400", "--seed", "1", "--input",
        std::string(ENCORE_SOURCE_DIR) + "/examples/breakout/demo-input.txt", BREAKOUT_GAME},
