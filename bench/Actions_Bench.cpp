@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "Bench_Main.h"
 #include "code/Action_Class.h"
 #include "code/Code_Format.h"
 #include "code/Code_Function.h"
@@ -63,4 +64,4 @@ BENCHMARK(BM_Round);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ENCORE_BENCHMARK_MAIN()

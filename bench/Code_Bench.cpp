@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "Bench_Main.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
 #include "run/Instance_Class.h"
@@ -111,4 +112,4 @@ void BM_BuiltinCalls(benchmark::State& state) {
 BENCHMARK(BM_BuiltinCalls);
 
 }  // namespace
-BENCHMARK_MAIN();
+ENCORE_BENCHMARK_MAIN()

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Bench_Main.h"
 #include "code/Action_Class.h"
 #include "code/Code_Random.h"
 #include "data/Object_Class.h"
@@ -82,4 +83,4 @@ BENCHMARK(BM_StepTwoThousandCollidingInstances)->Unit(benchmark::kMillisecond)->
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ENCORE_BENCHMARK_MAIN()

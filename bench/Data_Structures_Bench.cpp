@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "Bench_Main.h"
 #include "code/Code_Function.h"
 #include "structures/Support_Data_Structures.h"
 
@@ -99,4 +100,4 @@ void BM_PrioritySmallQueue(benchmark::State& state) {
 BENCHMARK(BM_PrioritySmallQueue);
 
 }  // namespace
-BENCHMARK_MAIN();
+ENCORE_BENCHMARK_MAIN()

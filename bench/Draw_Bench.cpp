@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "Bench_Main.h"
 #include "data/Bitmap_Class.h"
 #include "data/Sprite_Class.h"
 #include "data/Sprite_Main.h"
@@ -59,4 +60,4 @@ BENCHMARK(BM_DrawSpriteExt)->Args({1000, 32})->Args({10000, 1})->Unit(benchmark:
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ENCORE_BENCHMARK_MAIN()

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "Bench_Main.h"
 #include "Interpreter_Workloads.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
@@ -103,4 +104,4 @@ static const bool kRegistered = [] {
   return true;
 }();
 
-BENCHMARK_MAIN();
+ENCORE_BENCHMARK_MAIN()

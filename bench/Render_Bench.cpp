@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Bench_Main.h"
 #include "platform/Platform_Render.h"
 
 namespace {
@@ -143,4 +144,4 @@ void BM_RawOpenGLQuads(benchmark::State& state) {
 BENCHMARK(BM_DeviceQuads)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DeviceQuadsTwoTextures)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawOpenGLQuads)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+ENCORE_BENCHMARK_MAIN()

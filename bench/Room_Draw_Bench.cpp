@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Bench_Main.h"
 #include "data/Sprite_Class.h"
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Object.h"
@@ -87,4 +88,4 @@ BENCHMARK(BM_SpritesPerFrame)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+ENCORE_BENCHMARK_MAIN()

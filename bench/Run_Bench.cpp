@@ -2,6 +2,7 @@
 // step event is a code action of a few statements; the draw phase is empty.
 #include <benchmark/benchmark.h>
 
+#include "Bench_Main.h"
 #include "code/Action_Class.h"
 #include "data/Object_Class.h"
 #include "run/Event_Main.h"
@@ -28,4 +29,4 @@ static void BM_StepThousandInstances(benchmark::State& state) {
 }
 BENCHMARK(BM_StepThousandInstances)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+ENCORE_BENCHMARK_MAIN()

@@ -2,6 +2,7 @@
 // reads and writes of variables.
 #include <benchmark/benchmark.h>
 
+#include "Bench_Main.h"
 #include "code/Code_Operator.h"
 #include "code/Variable_Class.h"
 
@@ -67,4 +68,4 @@ static void BM_SetArrayCell(benchmark::State& state) {
 }
 BENCHMARK(BM_SetArrayCell);
 
-BENCHMARK_MAIN();
+ENCORE_BENCHMARK_MAIN()

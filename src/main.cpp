@@ -10,6 +10,7 @@
 #include "runner/Runner.h"
 #include "runner/Runner_Load.h"
 #include "runner/Runner_Options.h"
+#include "runner/Runner_Wiring.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void ListVariables() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  WireProgram();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   RRunnerOptions options;
   RunnerAction action = RunnerAction::Run;

@@ -11,39 +11,20 @@
 #include "code/Instance_Seam.h"
 #include "data/Game_Sections.h"
 #include "data/Object_Class.h"
+#include "data/Option_Run.h"
 #include "data/Support_Stream.h"
 #include "data/TimeLine_Class.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Window.h"
-#include "runner/Runner_Hooks.h"
-#include "runner/Runner_Options.h"
 
-CAction::CAction() = default;
-CAction::~CAction() = default;
-CAction::CAction(CAction&&) noexcept = default;
-CAction& CAction::operator=(CAction&&) noexcept = default;
+CActionCode::CActionCode() = default;
+CActionCode::~CActionCode() = default;
 
 namespace {
 
-// A stored count of arguments, argument kinds or argument texts: 0 to 8.
-bool ReadArgumentCount(CStream& stream, std::int32_t& count) {
-  count = stream.ReadInt();
-  return count >= 0 && count <= kMaxActionArguments;
-}
-
-}  // namespace
-
-bool ReadAction(CStream& stream, CAction& action) {
-  action = CAction();
-  if (stream.ReadInt() != kActionVersion) return true;
-  action.library_id = stream.ReadInt();
-  action.action_id = stream.ReadInt();
-  action.kind = stream.ReadInt();
-  action.may_be_relative = stream.ReadBool();
-  action.is_question = stream.ReadBool();
-  action.may_apply_to = stream.ReadBool();
-  action.execution_kind = stream.ReadInt();
-  action.function_name = stream.ReadString();
+// A function action's name, resolved at once; an unknown name is reported
+// and the action calls nothing.
+void ResolveFunction(CAction& action) {
   int id = -1;
   if (FindFunction(action.function_name, id)) {
     action.function = id;
@@ -51,19 +32,13 @@ bool ReadAction(CStream& stream, CAction& action) {
     PlatformShowMessage("Encore", "Failed to locate action function " + action.function_name,
                         g_options.headless || !PlatformVideoReady());
   }
-  action.code_text = stream.ReadString();
-  if (!ReadArgumentCount(stream, action.argument_count)) return false;
-  std::int32_t kinds = 0;
-  if (!ReadArgumentCount(stream, kinds)) return false;
-  for (std::int32_t i = 0; i < kinds; ++i)
-    action.argument_kinds[static_cast<std::size_t>(i)] = stream.ReadInt();
-  action.applies_to = stream.ReadInt();
-  action.relative = stream.ReadBool();
-  std::int32_t texts = 0;
-  if (!ReadArgumentCount(stream, texts)) return false;
-  for (std::int32_t i = 0; i < texts; ++i)
-    action.argument_texts[static_cast<std::size_t>(i)] = stream.ReadString();
-  action.is_not = stream.ReadBool();
+}
+
+}  // namespace
+
+bool ReadAction(CStream& stream, CAction& action) {
+  if (!ReadActionRecord(stream, action)) return false;
+  ResolveFunction(action);
   return true;
 }
 
@@ -78,12 +53,39 @@ bool ReadEvent(CStream& stream, CEvent& event) {
   return true;
 }
 
-CAction& AppendCodeAction(CEvent& event, std::string_view text) {
-  CAction& action = event.actions.emplace_back();
-  action.kind = ACTION_CODE;
-  action.execution_kind = EXECUTE_CODE;
-  action.argument_texts[0] = std::string(text);
-  return action;
+bool LoadTimeLineActions(CStream& stream) { return LoadTimeLines(stream, &ReadEvent); }
+bool LoadObjectActions(CStream& stream) { return LoadObjects(stream, &ReadEvent); }
+
+bool CompileAllTimeLines() {
+  const CResourceStore<CTimeLine>& store = TimeLineStore();
+  for (int index = 0; index < store.Count(); ++index) {
+    CTimeLine* timeline = store.Get(index);
+    if (!timeline) continue;
+    g_error_context.object = index;
+    g_error_context.event_type = kTimeLineEventType;
+    for (auto& moment : timeline->moments) {
+      g_error_context.event_number = moment.step;
+      if (!CompileEvent(moment.event)) return false;
+    }
+  }
+  return true;
+}
+
+bool CompileAllObjects() {
+  const CResourceStore<CObject>& store = ObjectStore();
+  for (int index = 0; index < store.Count(); ++index) {
+    CObject* object = store.Get(index);
+    if (!object) continue;
+    g_error_context.object = index;
+    for (int type = 0; type < kEventTypeCount; ++type) {
+      for (auto& [number, event] : object->events[static_cast<std::size_t>(type)]) {
+        g_error_context.event_type = type;
+        g_error_context.event_number = number;
+        if (!CompileEvent(event)) return false;
+      }
+    }
+  }
+  return true;
 }
 
 // --- compiling ----------------------------------------------------------------
@@ -113,9 +115,12 @@ bool CompileAction(CAction& action) {
     action.kind = ACTION_NORMAL;
     action.argument_count = 0;
   }
+  auto program = std::make_unique<CActionCode>();
+  CActionCode& compiled = *program;
+  action.program = std::move(program);
   if (action.execution_kind == EXECUTE_CODE) {
-    action.code = std::make_unique<CCode>(action.code_text, false);
-    if (!action.code->Compile()) return CompileFailure("code action");
+    compiled.code = std::make_unique<CCode>(action.code_text, false);
+    if (!compiled.code->Compile()) return CompileFailure("code action");
     action.code_text.clear();
   }
   for (int i = 0; i < action.argument_count; ++i) {
@@ -126,16 +131,16 @@ bool CompileAction(CAction& action) {
       kind = (!text.empty() && (text[0] == '\'' || text[0] == '"')) ? ARGUMENT_EXPRESSION
                                                                     : ARGUMENT_STRING;
     if (kind == ARGUMENT_STRING || kind == ARGUMENT_TEXT) {
-      action.argument_values[slot] = RValue::String(text);
+      compiled.argument_values[slot] = RValue::String(text);
       kind = ARGUMENT_FIXED;
     } else {
       auto code = std::make_unique<CCode>(text, true);
       if (!code->Compile()) return CompileFailure("argument " + std::to_string(i));
       if (code->Kind() == CODE_CONSTANT_EXPRESSION) {
-        action.argument_values[slot] = code->Constant();
+        compiled.argument_values[slot] = code->Constant();
         kind = ARGUMENT_FIXED;
       } else {
-        action.argument_codes[slot] = std::move(code);
+        compiled.argument_codes[slot] = std::move(code);
         kind = ARGUMENT_EXPRESSION;
       }
     }
@@ -159,7 +164,12 @@ namespace {
 // Larger than any position: the list stops.
 constexpr int kStop = std::numeric_limits<int>::max();
 
-bool RequestPending() { return g_action_hooks.request_pending(); }
+bool RequestPending() { return g_instances.request_pending(); }
+
+// What the action compiled into; null before it was compiled.
+const CActionCode* Program(const CAction& action) {
+  return static_cast<const CActionCode*>(action.program.get());
+}
 
 // The action at a position, or null when running code has shortened the list.
 const CAction* At(const CEvent& event, int position) {
@@ -175,9 +185,10 @@ void ArgumentValue(const CEvent& event, int position, int i, CInstance* self, CI
   const CAction* action = At(event, position);
   if (!action) return;
   const auto slot = static_cast<std::size_t>(i);
-  const CCode* code = action->argument_codes[slot].get();
+  const CActionCode* program = Program(*action);
+  const CCode* code = program ? program->argument_codes[slot].get() : nullptr;
   if (action->argument_kinds[slot] == ARGUMENT_FIXED || !code) {
-    out = action->argument_values[slot];
+    out = program ? program->argument_values[slot] : RValue();
     return;
   }
   out = RValue();
@@ -205,7 +216,8 @@ void RunOnce(const CEvent& event, int position, CInstance* self, CInstance* othe
       ReportActionError(message, false);
     }
   } else if (action->execution_kind == EXECUTE_CODE) {
-    const CCode* code = action->code.get();
+    const CActionCode* program = Program(*action);
+    const CCode* code = program ? program->code.get() : nullptr;
     const bool saved_relative = g_argument_relative;
     g_argument_relative = relative;
     RValue saved[kMaxActionArguments];
@@ -342,9 +354,3 @@ void RunLibraryInitCode() {
     g_instances.free_temporary(temporary);
   }
 }
-
-// --- start-up -------------------------------------------------------------------
-
-[[maybe_unused]] static const bool action_compile_hooks_installed =
-    (g_runner_hooks.compile_timeline_actions = &CompileAllTimeLines,
-     g_runner_hooks.compile_object_actions = &CompileAllObjects, true);

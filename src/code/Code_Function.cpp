@@ -147,8 +147,6 @@ bool LoadScripts(CStream& stream) {
                           });
 }
 
-ENCORE_SECTION_LOADER(Scripts, &LoadScripts);
-
 bool CompileScripts() {
   for (int i = 0; i < g_scripts.Count(); ++i) {
     CScript* script = g_scripts.Get(i);

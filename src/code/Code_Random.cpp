@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "runner/Runner_Options.h"
+#include "data/Option_Run.h"
 
 namespace {
 

@@ -26,7 +26,10 @@ struct InstanceSeam {
   // A fresh instance that belongs to no room (for evaluating game constants).
   CInstance* (*make_temporary)() = []() -> CInstance* { return nullptr; };
   void (*free_temporary)(CInstance* inst) = [](CInstance*) {};
+  // Whether a room change, game end, restart, load or stop is pending: every
+  // action list and `with` loop stops as soon as one is.
+  bool (*request_pending)() = [] { return false; };
 };
 
-// The one seam of the program; the simulation replaces its entries.
+// The program's start installs the simulation's instances here.
 inline InstanceSeam g_instances;

@@ -8,6 +8,8 @@ namespace {
 
 constexpr int kBackgroundVersion = 543;
 
+}  // namespace
+
 bool LoadBackgrounds(CStream& stream) {
   CResourceStore<CBackground>& store = BackgroundStore();
   store.Clear();
@@ -19,10 +21,6 @@ bool LoadBackgrounds(CStream& stream) {
                             return true;
                           });
 }
-
-}  // namespace
-
-ENCORE_SECTION_LOADER(Backgrounds, &LoadBackgrounds);
 
 CBackground::~CBackground() { FreeTexture(); }
 

@@ -46,3 +46,5 @@ CResourceStore<CBackground>& BackgroundStore();
 CBackground* GetBackground(int index);
 // Textures for every background (after the device is made).
 void BackgroundCreateAllTextures();
+// The backgrounds section: the resource list of background records.
+bool LoadBackgrounds(CStream& stream);

@@ -1,6 +1,6 @@
 // The fourteen resource sections of the main block, in file order, with the
-// reader of each. Every resource kind plugs its own reader in with
-// ENCORE_SECTION_LOADER; until it does, a default reader walks the section's
+// reader of each. The program's start installs each resource kind's reader;
+// a section without one has a default reader that walks the section's
 // structure and fails on any record it cannot read.
 #pragma once
 
@@ -49,12 +49,6 @@ SectionLoader DefaultSectionLoader(GameSection section);
 
 // The version each section starts with.
 int SectionVersion(GameSection section);
-
-// Installs a section reader at program start, at namespace scope:
-//   ENCORE_SECTION_LOADER(Scripts, &LoadScripts);
-#define ENCORE_SECTION_LOADER(section, loader)                                   \
-  [[maybe_unused]] static const bool section##_section_loader_installed =        \
-      (SetSectionLoader(GameSection::section, loader), true)
 
 // The common resource list: section version (false when it differs), a count,
 // then per slot a present flag and, when present, the name and the record.

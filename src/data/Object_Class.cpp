@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "code/Code_Error.h"
 #include "data/Game_Sections.h"
 #include "data/Support_Stream.h"
 
@@ -17,7 +16,7 @@ void CObject::Clear() {
   for (auto& table : events) table.clear();
 }
 
-bool CObject::ReadFrom(CStream& stream) {
+bool CObject::ReadFrom(CStream& stream, EventReader read_event) {
   Clear();
   const std::int32_t version = stream.ReadInt();
   if (version != kObjectVersionOld && version != kObjectVersion) return false;
@@ -42,7 +41,7 @@ bool CObject::ReadFrom(CStream& stream) {
     }
     // There are eleven event types; an event under any other cannot be kept.
     CEvent* event = GetOrCreateEvent(type, number);
-    if (!event || !ReadEvent(stream, *event)) return false;
+    if (!event || !read_event(stream, *event)) return false;
   }
 }
 
@@ -106,35 +105,17 @@ bool DeleteObject(int index) {
   return true;
 }
 
-bool CompileAllObjects() {
-  const CResourceStore<CObject>& store = ObjectStore();
-  for (int index = 0; index < store.Count(); ++index) {
-    CObject* object = store.Get(index);
-    if (!object) continue;
-    g_error_context.object = index;
-    for (int type = 0; type < kEventTypeCount; ++type) {
-      for (auto& [number, event] : object->events[static_cast<std::size_t>(type)]) {
-        g_error_context.event_type = type;
-        g_error_context.event_number = number;
-        if (!CompileEvent(event)) return false;
-      }
-    }
-  }
-  return true;
-}
-
-bool LoadObjects(CStream& stream) {
+bool LoadObjects(CStream& stream, EventReader read_event) {
   CResourceStore<CObject>& store = ObjectStore();
   store.Clear();
   return ReadResourceList(stream, SectionVersion(GameSection::Objects),
-                          [&store](int index, const std::string& name, CStream& in) {
+                          [&store, read_event](int index, const std::string& name, CStream& in) {
                             auto object = std::make_unique<CObject>();
-                            if (!object->ReadFrom(in)) return false;
+                            if (!object->ReadFrom(in, read_event)) return false;
                             store.Set(index, name, std::move(object));
                             return true;
                           });
 }
 
-ENCORE_SECTION_LOADER(Objects, &LoadObjects);
 // The store answers name lookups from program start on.
 [[maybe_unused]] static const CResourceStore<CObject>& object_store_ready = ObjectStore();

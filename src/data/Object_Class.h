@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "code/Action_Class.h"
+#include "data/Action_Record.h"
 #include "data/Resource_Store.h"
 
 class CStream;
@@ -36,7 +36,7 @@ class CObject {
   void Clear();
   // Reads a stored object (version 400 or 430). Fails on another version
   // and on events stored under a type above 10.
-  bool ReadFrom(CStream& stream);
+  bool ReadFrom(CStream& stream, EventReader read_event = &ReadEventRecord);
   // The event (type, number), made empty when missing; null for a type
   // outside 0..10 or a negative number.
   CEvent* GetOrCreateEvent(int type, int number);
@@ -94,8 +94,5 @@ bool IsAncestor(int object, int ancestor);
 // Store operations of the run-time functions.
 int AddEmptyObject();
 bool DeleteObject(int index);
-// Compiles the actions of every object in index order, with the error
-// context naming object, event and action; stops at the first failure.
-bool CompileAllObjects();
 // The objects section: the resource list of object records.
-bool LoadObjects(CStream& stream);
+bool LoadObjects(CStream& stream, EventReader read_event = &ReadEventRecord);

@@ -6,12 +6,7 @@
 #include "data/Game_Sections.h"
 #include "data/Support_Stream.h"
 
-RoomInstanceSeam g_room_instances = {
-    [](int, int, double, double, std::string) -> CInstance* { return nullptr; },
-    [](const CInstance&) -> CInstance* { return nullptr; },
-    [](CInstance*) {},
-    [](CRoom&) {},
-};
+RoomInstanceSeam g_room_instances;
 
 namespace {
 
@@ -324,8 +319,6 @@ bool AssignRoom(int index, int from) {
   return true;
 }
 
-namespace {
-
 bool LoadRooms(CStream& stream) {
   CResourceStore<CRoom>& store = RoomStore();
   store.Clear();
@@ -341,10 +334,6 @@ bool LoadRooms(CStream& stream) {
   g_last_tile_id = stream.ReadInt();
   return true;
 }
-
-}  // namespace
-
-ENCORE_SECTION_LOADER(Rooms, &LoadRooms);
 
 // --- The room order --------------------------------------------------------------
 

@@ -22,16 +22,21 @@ class CRoom;
 inline constexpr int kRoomLayers = 8;
 inline constexpr int kRoomViews = 8;
 
-// How rooms reach instances (installed by the simulation at program start).
+// How rooms reach the instances they hold, which the simulation defines
+// (the program's start installs its functions). Without it a room holds no
+// instances.
 struct RoomInstanceSeam {
   // A new instance of the room definition: built with this id, object and
   // position, holding its creation code; it belongs to no list yet.
-  CInstance* (*make)(int id, int object_index, double x, double y, std::string creation_code);
+  CInstance* (*make)(int id, int object_index, double x, double y, std::string creation_code) =
+      [](int, int, double, double, std::string) -> CInstance* { return nullptr; };
   // A free-standing copy of every field of an instance.
-  CInstance* (*copy)(const CInstance& from);
-  void (*free)(CInstance* inst);
+  CInstance* (*copy)(const CInstance& from) = [](const CInstance&) -> CInstance* {
+    return nullptr;
+  };
+  void (*free)(CInstance* inst) = [](CInstance*) {};
   // Rebuilds the object and family lists and the id index from the active list.
-  void (*rebuild_lists)(CRoom& room);
+  void (*rebuild_lists)(CRoom& room) = [](CRoom&) {};
 };
 extern RoomInstanceSeam g_room_instances;
 
@@ -152,6 +157,10 @@ int DuplicateRoom(int index);
 // Room i becomes a copy of room j; false when j has no room or i is outside
 // the table (an empty slot i gets a new room).
 bool AssignRoom(int index, int from);
+
+// The rooms section: the resource list of room records, then the last
+// instance and tile ids.
+bool LoadRooms(CStream& stream);
 
 // The room order.
 int FirstRoom();

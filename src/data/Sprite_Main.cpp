@@ -28,8 +28,6 @@ bool LoadSprites(CStream& stream) {
                           });
 }
 
-ENCORE_SECTION_LOADER(Sprites, &LoadSprites);
-
 namespace {
 int AddLoaded(const std::string& file, int count, bool alpha, bool precise, bool transparent,
               bool smooth, bool preload, int xorigin, int yorigin) {

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "code/Code_Error.h"
 #include "data/Game_Sections.h"
 #include "data/Support_Stream.h"
 
-bool CTimeLine::ReadFrom(CStream& stream) {
+bool CTimeLine::ReadFrom(CStream& stream, EventReader read_event) {
   Clear();
   if (stream.ReadInt() != kTimeLineVersion) return false;
   // A moment takes at least its step, the list's version and its count.
@@ -15,7 +14,7 @@ bool CTimeLine::ReadFrom(CStream& stream) {
   moments.resize(static_cast<std::size_t>(count));
   for (RMoment& moment : moments) {
     moment.step = stream.ReadInt();
-    if (!ReadEvent(stream, moment.event)) return false;
+    if (!read_event(stream, moment.event)) return false;
   }
   return true;
 }
@@ -70,33 +69,17 @@ bool DeleteTimeLine(int index) {
   return true;
 }
 
-bool CompileAllTimeLines() {
-  const CResourceStore<CTimeLine>& store = TimeLineStore();
-  for (int index = 0; index < store.Count(); ++index) {
-    CTimeLine* timeline = store.Get(index);
-    if (!timeline) continue;
-    g_error_context.object = index;
-    g_error_context.event_type = kTimeLineEventType;
-    for (auto& moment : timeline->moments) {
-      g_error_context.event_number = moment.step;
-      if (!CompileEvent(moment.event)) return false;
-    }
-  }
-  return true;
-}
-
-bool LoadTimeLines(CStream& stream) {
+bool LoadTimeLines(CStream& stream, EventReader read_event) {
   CResourceStore<CTimeLine>& store = TimeLineStore();
   store.Clear();
   return ReadResourceList(stream, SectionVersion(GameSection::TimeLines),
-                          [&store](int index, const std::string& name, CStream& in) {
+                          [&store, read_event](int index, const std::string& name, CStream& in) {
                             auto timeline = std::make_unique<CTimeLine>();
-                            if (!timeline->ReadFrom(in)) return false;
+                            if (!timeline->ReadFrom(in, read_event)) return false;
                             store.Set(index, name, std::move(timeline));
                             return true;
                           });
 }
 
-ENCORE_SECTION_LOADER(TimeLines, &LoadTimeLines);
 // The store answers name lookups from program start on.
 [[maybe_unused]] static const CResourceStore<CTimeLine>& timeline_store_ready = TimeLineStore();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "code/Action_Class.h"
+#include "data/Action_Record.h"
 #include "data/Resource_Store.h"
 
 class CStream;
@@ -24,7 +24,7 @@ class CTimeLine {
 
   void Clear() { moments.clear(); }
   // Reads a stored time line (version 500).
-  bool ReadFrom(CStream& stream);
+  bool ReadFrom(CStream& stream, EventReader read_event = &ReadEventRecord);
 
   int Count() const { return static_cast<int>(moments.size()); }
   // The action list of moment i, or null outside 0..count-1.
@@ -49,8 +49,5 @@ inline bool TimeLineExists(int index) { return TimeLineStore().Exists(index); }
 
 int AddEmptyTimeLine();
 bool DeleteTimeLine(int index);
-// Compiles the actions of every time line in index order, with the error
-// context naming time line, step and action; stops at the first failure.
-bool CompileAllTimeLines();
 // The time-lines section: the resource list of time-line records.
-bool LoadTimeLines(CStream& stream);
+bool LoadTimeLines(CStream& stream, EventReader read_event = &ReadEventRecord);

@@ -68,14 +68,3 @@ TErrorForm& ErrorForm() {
   static TErrorForm form;
   return form;
 }
-
-namespace {
-
-[[maybe_unused]] const bool installed = [] {
-  g_error_hooks.show_window = [](std::string_view message, bool fatal) {
-    return ErrorForm().ShowError(message, fatal);
-  };
-  return true;
-}();
-
-}  // namespace

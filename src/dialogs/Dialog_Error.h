@@ -75,3 +75,6 @@ struct TErrorFormView {
 };
 
 inline TErrorFormView g_error_form_view;
+
+// The window drawn inside the game window (installed by the program's start).
+TErrorFormView ErrorFormOnScreen();

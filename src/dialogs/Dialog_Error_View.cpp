@@ -43,15 +43,17 @@ EErrorFormAction Frame(const TErrorForm& form) {
   }
 }
 
-[[maybe_unused]] const bool installed = [] {
-  g_error_form_view.available = &PlatformDialogAvailable;
-  g_error_form_view.frame = &Frame;
-  g_error_form_view.hide = [] {
-    PlatformDialogEnd();
-    DisplayRepresent();
-  };
-  g_error_form_view.set_clipboard = [](const std::string& text) { PlatformSetClipboardText(text); };
-  return true;
-}();
-
 }  // namespace
+
+TErrorFormView ErrorFormOnScreen() {
+  return TErrorFormView{
+      .available = &PlatformDialogAvailable,
+      .frame = &Frame,
+      .hide =
+          [] {
+            PlatformDialogEnd();
+            DisplayRepresent();
+          },
+      .set_clipboard = [](const std::string& text) { PlatformSetClipboardText(text); },
+  };
+}

@@ -1,16 +1,18 @@
 // The display_, window_ and screen_ families, set_synchronization,
 // set_automatic_draw, draw_getpixel and the texture functions; the graphics
 // family registers them in its order (Function_Graphics.cpp).
+#include "functions/Function_Display.h"
+
 #include <cmath>
 #include <string>
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
-#include "functions/Function_Display.h"
 #include "data/Background_Class.h"
 #include "data/Sprite_Main.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
+#include "graphics/Room_Draw.h"
 #include "platform/Platform_Display.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Main.h"
@@ -186,7 +188,7 @@ FN(F_SetSynchronization) {
 }
 FN(F_SetAutomaticDraw) { g_run.automatic_draw = Flag(args[0]); }
 FN(F_ScreenRedraw) {
-  g_step_hooks.draw_room();
+  DrawFrame();
   DisplayEndFrame();
   DisplayBeginScene();
 }

@@ -133,7 +133,7 @@ void F_IoHandle(CInstance*, CInstance*, int, RValue&, RValue*) { ProcessMessages
 int JoystickIndex(const RValue* a) { return Arg(a, 0) == 2 ? 1 : 0; }
 
 bool JoystickState(const RValue* a, RJoystickState& state) {
-  return g_input_hooks.joystick_state(JoystickIndex(a), state);
+  return ReadJoystick(JoystickIndex(a), state);
 }
 
 bool JoystickInfo(const RValue* a, RJoystickInfo& info) {

@@ -16,6 +16,7 @@
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Code.h"
 #include "data/Background_Class.h"
+#include "data/Option_Main.h"
 #include "data/Room_Class.h"
 #include "graphics/Room_Draw_State.h"
 #include "platform/Platform_System.h"
@@ -26,7 +27,6 @@
 #include "run/Object_Lists.h"
 #include "run/Run_Main.h"
 #include "run/Variable_Instance.h"
-#include "runner/Option_Main.h"
 
 namespace {
 

@@ -1,17 +1,16 @@
-// Preparing graphics at the start of a game, presenting each drawn step
-// (with the frame captures the command line asks for), and releasing the
-// device at the end.
+#include "graphics/Graphics_Start.h"
+
 #include <algorithm>
 
 #include "data/Background_Class.h"
+#include "data/Option_Main.h"
+#include "data/Option_Run.h"
 #include "data/Sprite_Main.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Room_Draw.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Image.h"
 #include "run/Run_Main.h"
-#include "runner/Option_Main.h"
-#include "runner/Runner_Hooks.h"
-#include "runner/Runner_Options.h"
 
 namespace {
 
@@ -28,6 +27,8 @@ int ChosenFrequency(int choice) {
   static const int hz[] = {60, 70, 85, 100, 120};
   return choice >= 1 && choice <= 5 ? hz[choice - 1] : 0;
 }
+
+}  // namespace
 
 bool ApplyDisplaySettings() {
   const RGameSettings& s = g_settings;
@@ -55,6 +56,8 @@ bool ApplyDisplaySettings() {
   return true;
 }
 
+namespace {
+
 // Writes the drawn frame (the region at its size) for every capture of this step.
 void WriteCaptures() {
   for (const RCaptureRequest& c : g_options.captures) {
@@ -70,11 +73,21 @@ void PresentFrame() {
   DisplayBeginScene();
 }
 
-[[maybe_unused]] const bool installed = [] {
-  g_runner_hooks.apply_display_settings = &ApplyDisplaySettings;
-  g_runner_hooks.release_device = &DisplayReleaseDevice;
-  g_step_hooks.present_frame = &PresentFrame;
-  return true;
-}();
-
 }  // namespace
+
+RunDisplay DisplayForRun() {
+  return RunDisplay{
+      .draw_room = &DrawFrame,
+      .present_frame = &PresentFrame,
+      .size_window = &SizeWindowForRoom,
+      .room_start_draw = &RoomStartDraw,
+      .toggle_fullscreen = [] { WindowSetFullscreen(!g_display.window.fullscreen); },
+      .save_screenshot =
+          [](const std::string& file) {
+            // The whole render area, as screen_save writes it; a failed write is ignored.
+            SaveBitmapFile(file, DisplayCapture(0, 0, g_display.render_w, g_display.render_h));
+          },
+      .set_cursor = &WindowSetCursor,
+      .mouse_to_room = [](int, int, int& x, int& y) { ViewsMousePosition(x, y); },
+  };
+}

@@ -13,12 +13,6 @@ bool Valid(int id) {
   return id >= 0 && id < static_cast<int>(g_textures.size()) && g_textures[id].used;
 }
 
-[[maybe_unused]] const bool seam_installed = [] {
-  g_texture_seam.from_bitmap = [](const CBitmap32& b) { return TextureFromBitmap(&b); };
-  g_texture_seam.free = &TextureFree;
-  g_texture_seam.preload = &TexturePreload;
-  return true;
-}();
 }  // namespace
 
 void TextureTableClear() {
@@ -107,3 +101,11 @@ void TextureSetPriority(int, int) {}
 void TextureBind(int id) { RenderDevice().BindTexture(Valid(id) ? g_textures[id].texture : 0); }
 
 const RTexture* TextureGet(int id) { return Valid(id) ? &g_textures[id] : nullptr; }
+
+TextureSeam TexturesForResources() {
+  return TextureSeam{
+      .from_bitmap = [](const CBitmap32& b) { return TextureFromBitmap(&b); },
+      .free = &TextureFree,
+      .preload = &TexturePreload,
+  };
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/Texture_Seam.h"
 #include "platform/Platform_Render.h"
 
 class CBitmap32;
@@ -41,3 +42,6 @@ void TextureSetPriority(int id, int priority);
 void TextureBind(int id);
 // The slot, or null when the id does not exist.
 const RTexture* TextureGet(int id);
+
+// The texture table as the resources reach it (installed by the program's start).
+TextureSeam TexturesForResources();

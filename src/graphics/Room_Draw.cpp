@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "code/Code_Error.h"
 #include "code/Code_Operator.h"
 #include "data/Background_Class.h"
 #include "data/Room_Class.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr double kNoParticles = -1e9;
 // Particle systems at or below this depth count as none left.
 constexpr double kParticlesDone = -1e8;
 constexpr int kWhite = 0xFFFFFF;
@@ -34,14 +34,7 @@ void UseDepth(double depth) {
 
 }  // namespace
 
-RoomDrawParticles g_room_draw_particles = {
-    [](double) { return kNoParticles; },
-    [](double) {},
-};
-
-RoomDrawTransition g_room_draw_transition = {
-    [] { DisplayEndFrame(); },
-};
+RoomDrawParticles g_room_draw_particles;
 
 // ---- Views ----------------------------------------------------------------
 
@@ -321,24 +314,19 @@ void SetRegionForRoom() {
 
 // ---- Moments of the main loop ---------------------------------------------------
 
-namespace {
-
-void SizeWindow(bool game_start) {
+void SizeWindowForRoom(bool game_start) {
   SetRegionForRoom();
   if (game_start) WindowSetVisible(true);
 }
 
 void RoomStartDraw() {
   DrawFrame();
-  g_room_draw_transition.perform();
+  // Room transitions are not drawn yet: a room the game asked to enter with
+  // one appears at once, and the game is told why.
+  if (g_run.transition_kind != 0)
+    ReportError("Room transition " + std::to_string(g_run.transition_kind) +
+                    " cannot be shown: room transitions are not supported yet.",
+                false);
+  DisplayEndFrame();
   DisplayBeginScene();
 }
-
-[[maybe_unused]] const bool installed = [] {
-  g_step_hooks.draw_room = &DrawFrame;
-  g_step_hooks.size_window = &SizeWindow;
-  g_step_hooks.room_start_draw = &RoomStartDraw;
-  return true;
-}();
-
-}  // namespace

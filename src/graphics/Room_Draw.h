@@ -11,23 +11,18 @@
 
 class CRoom;
 
-// What room drawing asks of the particle systems that are drawn with the
-// room. The defaults answer that there are none.
+// The particle systems drawn with the room, between the instances by depth.
+// The particle layer sits above drawing, so it installs its systems here;
+// the defaults answer that there are none.
+inline constexpr double kNoParticles = -1e9;
 struct RoomDrawParticles {
-  // The highest depth of such a system strictly below `below`, or -1e9 when
-  // there is none.
-  double (*highest_depth_below)(double below);
+  // The highest depth of such a system strictly below `below`, or
+  // kNoParticles when there is none.
+  double (*highest_depth_below)(double below) = [](double) { return kNoParticles; };
   // Draws every such system whose depth differs from `depth` by less than 0.01.
-  void (*draw_at)(double depth);
+  void (*draw_at)(double depth) = [](double) {};
 };
 extern RoomDrawParticles g_room_draw_particles;
-
-// The transition played after the first frame of a new room has been drawn;
-// it ends the frame in every case. The default ends it plainly.
-struct RoomDrawTransition {
-  void (*perform)();
-};
-extern RoomDrawTransition g_room_draw_transition;
 
 // View following (only with views on), then the eight view mapping slots of
 // the display are filled from the visible views (all cleared when views are
@@ -45,3 +40,7 @@ const std::string& RoomCaption(const CRoom& room);
 // Region size for the current room (room start, and changes of its views):
 // from the ports of the visible views or from the room size.
 void SetRegionForRoom();
+// Room start: the region for the room, and the window shown at game start.
+void SizeWindowForRoom(bool game_start);
+// The first frame of a room, drawn and presented.
+void RoomStartDraw();

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/Platform_Display.h"
 #include "platform/Platform_System.h"
 
 namespace {
@@ -224,11 +223,7 @@ void PlatformProcessMessages() {
   }
 }
 
-void PlatformPostEvent(const RPlatformEvent& event) {
-  // A posted move puts the headless pointer where a real one would be.
-  if (event.kind == PlatformEventKind::MouseMove) PlatformNoteMouseClient(event.x, event.y);
-  Deliver(event);
-}
+void PlatformPostEvent(const RPlatformEvent& event) { Deliver(event); }
 
 void PlatformQueueEvent(const RPlatformEvent& event) { g_queued.push_back(event); }
 

@@ -1,32 +1,24 @@
 #include "run/IO_Main.h"
 
 #include <algorithm>
+#include <string>
 
 #include "code/Code_Error.h"
+#include "data/Option_Main.h"
+#include "data/Option_Run.h"
+#include "platform/Platform_Display.h"
 #include "platform/Platform_Input.h"
+#include "platform/Platform_System.h"
 #include "platform/Platform_Window.h"
 #include "run/Event_Main.h"
 #include "run/Object_Lists.h"
+#include "run/Run_Command.h"
 #include "run/Run_Handle_Collision.h"
 #include "run/Run_Main.h"
-#include "runner/Option_Main.h"
-#include "runner/Runner_Hooks.h"
-#include "runner/Runner_Options.h"
 
-InputHooks g_input_hooks = {
-    [] { return false; },
-    [] {},
-    [] { return false; },
-    [](int) {},
-    [] {},
-    [](int cx, int cy, int& rx, int& ry) {
-      rx = cx;
-      ry = cy;
-    },
-    [](int index, RJoystickState& out) {
-      return !PlatformHeadless() && PlatformJoystickState(index, out);
-    },
-};
+bool ReadJoystick(int index, RJoystickState& out) {
+  return !PlatformHeadless() && PlatformJoystickState(index, out);
+}
 
 namespace {
 
@@ -37,7 +29,7 @@ constexpr int kJoystickEventButtons = 8;
 
 bool Pending() { return g_run.pending_room != kNoRequest; }
 
-bool InputBlocked() { return g_input_hooks.info_shown() || g_input_hooks.splash_showing(); }
+bool InputBlocked() { return g_input_overlays.info_shown() || g_input_overlays.splash_showing(); }
 
 // A key code from the window through the key map; -1 when it falls outside
 // the codes the game knows.
@@ -57,12 +49,12 @@ void KeyDown(int key) {
 }
 
 void KeyUp(int key) {
-  if (g_input_hooks.info_shown()) {
-    if (key == kKeyEscapeCode) g_input_hooks.close_info();
+  if (g_input_overlays.info_shown()) {
+    if (key == kKeyEscapeCode) g_input_overlays.close_info();
     return;
   }
-  if (g_input_hooks.splash_showing()) {
-    g_input_hooks.splash_key(key);
+  if (g_input_overlays.splash_showing()) {
+    g_input_overlays.splash_key(key);
     return;
   }
   const int k = MappedKey(key);
@@ -101,10 +93,10 @@ void ButtonUp(int b) {
 // The window is never closed by its close button: it ends a showing window,
 // or becomes Escape or the close-button event for the game.
 void CloseButton() {
-  if (g_input_hooks.info_shown()) {
-    g_input_hooks.close_info();
-  } else if (g_input_hooks.splash_showing()) {
-    g_input_hooks.end_splash();
+  if (g_input_overlays.info_shown()) {
+    g_input_overlays.close_info();
+  } else if (g_input_overlays.splash_showing()) {
+    g_input_overlays.end_splash();
   } else if (!g_settings.close_as_esc) {
     PerformEventForAll(ev_other, ev_close_button);
   } else {
@@ -160,27 +152,55 @@ bool JoystickEventsListed() {
   return false;
 }
 
-[[maybe_unused]] const bool installed = [] {
-  g_runner_hooks.install_input = [] {
-    PlatformSetEventHandler(&InputHandleEvent);
-    ClearInput();
-    ResetKeyMap();
-  };
-  g_error_hooks.clear_input = &ClearInput;
-  g_step_hooks.last_key = [] { return g_input.keyboard_lastkey; };
-  g_step_hooks.consume_last_key = [] { g_input.keyboard_lastkey = 0; };
-  g_step_hooks.keyboard_events = &KeyboardEvents;
-  g_step_hooks.joystick_events = &JoystickEvents;
-  g_step_hooks.mouse_events = &MouseEvents;
-  g_step_hooks.clear_step_input = &ClearStepInput;
-  g_step_hooks.clear_input = &ClearInput;
-  g_step_hooks.begin_step = [] { ApplyScriptedInput(g_run.steps_run + 1); };
-  g_step_hooks.skip_step = [] { return g_settings.freeze_inactive && !g_input_flags.window_active; };
+}  // namespace
+
+void InstallInput() {
+  PlatformSetEventHandler(&InputHandleEvent);
+  ClearInput();
   ResetKeyMap();
-  return true;
-}();
+}
+
+bool StepFrozen() { return g_settings.freeze_inactive && !g_input_flags.window_active; }
+
+namespace {
+
+constexpr int kKeyF1 = 112, kKeyF4 = 115, kKeyF5 = 116, kKeyF6 = 117, kKeyF9 = 120;
+constexpr int kFirstScreenshot = 100;
+
+std::string SaveFileName() { return "_save" + std::to_string(g_game_id) + ".sav"; }
+
+// "screenshot" + n + ".bmp" with the smallest n from 100 up that names no file.
+std::string NextScreenshotName() {
+  for (int n = kFirstScreenshot;; ++n) {
+    std::string name = "screenshot" + std::to_string(n) + ".bmp";
+    if (!PlatformFileExists(name)) return name;
+  }
+}
 
 }  // namespace
+
+void HandleSpecialKey(int key) {
+  switch (key) {
+    case kKeyF1:
+      ShowGameInformation();
+      ClearInput();
+      break;
+    case kKeyF4:
+      g_run_display.toggle_fullscreen();
+      break;
+    case kKeyF5:
+      SaveGame(SaveFileName());
+      break;
+    case kKeyF6:
+      LoadGame(SaveFileName());
+      break;
+    case kKeyF9:
+      g_run_display.save_screenshot(NextScreenshotName());
+      break;
+    default:
+      break;
+  }
+}
 
 void InputHandleEvent(const RPlatformEvent& event) {
   switch (event.kind) {
@@ -225,9 +245,7 @@ void ClearInput() {
   ClearStepInput();
 }
 
-void ResetKeyMap() {
-  for (int k = 0; k < kKeyCodes; ++k) g_input_flags.key_map[k] = k;
-}
+void ResetKeyMap() { g_input_flags.key_map = IdentityKeyMap(); }
 
 void KeyboardEvents() {
   const RInputFlags& f = g_input_flags;
@@ -242,7 +260,7 @@ void JoystickEvents() {
   if (!JoystickEventsListed()) return;
   for (int j = 0; j < 2; ++j) {
     RJoystickState state;
-    if (!g_input_hooks.joystick_state(j, state)) continue;
+    if (!ReadJoystick(j, state)) continue;
     const int base = j == 0 ? 16 : 31;
     const int x = state.axes[0], y = state.axes[1];
     if (x < kAxisLow) DispatchListed(ev_mouse, base);
@@ -259,7 +277,7 @@ void MouseEvents() {
   RInputFlags& f = g_input_flags;
   f.previous_x = g_input.mouse_x;
   f.previous_y = g_input.mouse_y;
-  g_input_hooks.mouse_to_room(f.client_x, f.client_y, g_input.mouse_x, g_input.mouse_y);
+  g_run_display.mouse_to_room(f.client_x, f.client_y, g_input.mouse_x, g_input.mouse_y);
 
   bool any = false;
   for (int b = 1; b <= kMouseButtons && !Pending(); ++b) {
@@ -292,6 +310,11 @@ void MouseEvents() {
 }
 
 void ApplyScriptedInput(std::int64_t step) {
-  for (const RScriptedInput& line : g_options.inputs)
-    if (line.step == step) PlatformPostEvent(line.event);
+  for (const RScriptedInput& line : g_options.inputs) {
+    if (line.step != step) continue;
+    // A scripted move puts the headless pointer where a real one would be.
+    if (line.event.kind == PlatformEventKind::MouseMove)
+      PlatformNoteMouseClient(line.event.x, line.event.y);
+    PlatformPostEvent(line.event);
+  }
 }

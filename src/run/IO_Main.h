@@ -4,6 +4,8 @@
 // and the end of each step clears what belongs to that step alone.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,12 +19,20 @@ inline constexpr int kKeyCodes = 256;
 inline constexpr int kMouseButtons = 3;  // 1 left, 2 right, 3 middle
 inline constexpr int kKeyEscapeCode = 27;
 
+// Every key code mapped to itself.
+constexpr std::array<int, kKeyCodes> IdentityKeyMap() {
+  std::array<int, kKeyCodes> map{};
+  for (int k = 0; k < kKeyCodes; ++k) map[static_cast<std::size_t>(k)] = k;
+  return map;
+}
+
 // The flags and mappings that game code reaches only through functions.
 struct RInputFlags {
   bool key_held[kKeyCodes] = {};
   bool key_pressed[kKeyCodes] = {};    // this step
   bool key_released[kKeyCodes] = {};   // this step
-  int key_map[kKeyCodes] = {};         // every key code from the window goes through it
+  std::array<int, kKeyCodes> key_map =
+      IdentityKeyMap();                          // every key code from the window goes through it
   bool button_held[kMouseButtons + 1] = {};      // indexed 1..3
   bool button_pressed[kMouseButtons + 1] = {};
   bool button_released[kMouseButtons + 1] = {};
@@ -33,22 +43,31 @@ struct RInputFlags {
 };
 inline RInputFlags g_input_flags;
 
-// What input needs from the parts that show windows over the game: the game
-// information and the splash screens, and the mapping of the mouse through
-// the region and the views. Each defaults to "nothing showing" and to the
-// identity mapping.
-struct InputHooks {
-  bool (*info_shown)();
-  void (*close_info)();
-  bool (*splash_showing)();
-  void (*splash_key)(int key);
-  void (*end_splash)();
-  // The mouse at client pixel (cx, cy) in room coordinates.
-  void (*mouse_to_room)(int cx, int cy, int& rx, int& ry);
-  // Joystick 1 or 2 (index 0 or 1); false when it cannot be read.
-  bool (*joystick_state)(int index, RJoystickState& out);
+// What input needs from the runner's windows that show over the game (the
+// game information and the splash screens): while one shows, it takes the
+// keys and clicks. Installed by those windows; nothing shows by default.
+struct InputOverlays {
+  bool (*info_shown)() = [] { return false; };
+  void (*close_info)() = [] {};
+  bool (*splash_showing)() = [] { return false; };
+  void (*splash_key)(int key) = [](int) {};
+  void (*end_splash)() = [] {};
 };
-extern InputHooks g_input_hooks;
+inline InputOverlays g_input_overlays;
+
+// Joystick 1 or 2 (index 0 or 1); false when it cannot be read (always in
+// headless runs).
+bool ReadJoystick(int index, RJoystickState& out);
+
+// Installs the window's message receiver; clears the input state and resets
+// the key map (the last step of preparing a game).
+void InstallInput();
+// Whether the whole step is skipped: the game freezes while its window has
+// no focus when its settings ask for it.
+bool StepFrozen();
+// A special key the main loop handed over (its game setting is on): F1 game
+// information, F4 full screen, F5/F6 save and load, F9 screenshot.
+void HandleSpecialKey(int key);
 
 // The receiver of the window's messages.
 void InputHandleEvent(const RPlatformEvent& event);

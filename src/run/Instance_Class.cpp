@@ -252,3 +252,9 @@ void CInstance::ApplyFrictionAndGravity() {
   }
   if (gravity != 0) AddMotion(gravity, gravity_direction);
 }
+
+bool CInstance::AdvancePath() {
+  // The game data's paths are not loaded yet, so no path exists and an
+  // instance is never on one.
+  return false;
+}

@@ -109,4 +109,7 @@ class CInstance {
   void AddMotion(double s, double d);
   // Friction, then gravity: once per step.
   void ApplyFrictionAndGravity();
+  // Moves the instance one step along its path; true when it reached the
+  // end of the path.
+  bool AdvancePath();
 };

@@ -4,6 +4,7 @@
 
 #include "code/Instance_Seam.h"
 #include "data/Game_Sections.h"
+#include "run/Event_Main.h"
 #include "run/Run_Resources.h"
 
 namespace {
@@ -163,50 +164,50 @@ CInstance* FamilyListAt(const CRoom& room, int object_index, int i) {
 
 InstancePtr MakeScratchInstance() { return InstancePtr(new CInstance(0, 0, 0, 0)); }
 
-// --- Seams -------------------------------------------------------------------------
+// --- The instances as game code and rooms see them ---------------------------------
 
-namespace {
-
-bool InstallSeams() {
-  g_room_instances.make = [](int id, int object, double x, double y, std::string code) {
-    auto* inst = new CInstance(id, object, x, y);
-    inst->creation_code = std::move(code);
-    return inst;
+InstanceSeam InstancesForCode() {
+  return InstanceSeam{
+      .variables = [](CInstance* inst) { return inst->locals.get(); },
+      .id = [](CInstance* inst) { return inst->id; },
+      .object_index = [](CInstance* inst) { return inst->object_index; },
+      .destroyed = [](CInstance* inst) { return inst->destroyed; },
+      .active_count =
+          [] { return g_current_room ? static_cast<int>(g_current_room->active.size()) : 0; },
+      .active_at = [](int i) -> CInstance* {
+        if (!g_current_room || i < 0 || i >= static_cast<int>(g_current_room->active.size()))
+          return nullptr;
+        return g_current_room->active[i].get();
+      },
+      .family_count =
+          [](int object) { return g_current_room ? FamilyListCount(*g_current_room, object) : 0; },
+      .family_at =
+          [](int object, int i) {
+            return g_current_room ? FamilyListAt(*g_current_room, object, i) : nullptr;
+          },
+      .find_by_id =
+          [](int id) { return g_current_room ? FindInstanceById(*g_current_room, id) : nullptr; },
+      .make_temporary = []() -> CInstance* { return new CInstance(0, 0, 0, 0); },
+      .free_temporary = [](CInstance* inst) { delete inst; },
+      .request_pending = &RequestPending,
   };
-  g_room_instances.copy = [](const CInstance& from) {
-    auto* inst = new CInstance(from.id, from.object_index, from.x, from.y);
-    inst->CopyInstanceState(from);
-    return inst;
-  };
-  g_room_instances.free = [](CInstance* inst) { delete inst; };
-  g_room_instances.rebuild_lists = &RebuildObjectLists;
-
-  g_instances.variables = [](CInstance* inst) { return inst->locals.get(); };
-  g_instances.id = [](CInstance* inst) { return inst->id; };
-  g_instances.object_index = [](CInstance* inst) { return inst->object_index; };
-  g_instances.destroyed = [](CInstance* inst) { return inst->destroyed; };
-  g_instances.active_count = [] {
-    return g_current_room ? static_cast<int>(g_current_room->active.size()) : 0;
-  };
-  g_instances.active_at = [](int i) -> CInstance* {
-    if (!g_current_room || i < 0 || i >= static_cast<int>(g_current_room->active.size()))
-      return nullptr;
-    return g_current_room->active[i].get();
-  };
-  g_instances.family_count = [](int object) {
-    return g_current_room ? FamilyListCount(*g_current_room, object) : 0;
-  };
-  g_instances.family_at = [](int object, int i) {
-    return g_current_room ? FamilyListAt(*g_current_room, object, i) : nullptr;
-  };
-  g_instances.find_by_id = [](int id) {
-    return g_current_room ? FindInstanceById(*g_current_room, id) : nullptr;
-  };
-  g_instances.make_temporary = []() { return new CInstance(0, 0, 0, 0); };
-  g_instances.free_temporary = [](CInstance* inst) { delete inst; };
-  return true;
 }
 
-[[maybe_unused]] const bool seams_installed = InstallSeams();
-
-}  // namespace
+RoomInstanceSeam InstancesForRooms() {
+  return RoomInstanceSeam{
+      .make =
+          [](int id, int object, double x, double y, std::string code) {
+            auto* inst = new CInstance(id, object, x, y);
+            inst->creation_code = std::move(code);
+            return inst;
+          },
+      .copy =
+          [](const CInstance& from) {
+            auto* inst = new CInstance(from.id, from.object_index, from.x, from.y);
+            inst->CopyInstanceState(from);
+            return inst;
+          },
+      .free = [](CInstance* inst) { delete inst; },
+      .rebuild_lists = &RebuildObjectLists,
+  };
+}

@@ -8,6 +8,7 @@
 // (which rebuilds the object and family lists).
 #pragma once
 
+#include "code/Instance_Seam.h"
 #include "data/Room_Class.h"
 #include "run/Instance_Class.h"
 
@@ -48,3 +49,9 @@ CInstance* FamilyListAt(const CRoom& room, int object_index, int i);
 // An instance that belongs to no room (id 0, object 0 at (0, 0)): for room
 // creation code and library initialisation code.
 InstancePtr MakeScratchInstance();
+
+// The instances of the current room as game code sees them, and the
+// instances of rooms as the room records hold them (installed by the
+// program's start).
+InstanceSeam InstancesForCode();
+RoomInstanceSeam InstancesForRooms();

@@ -230,8 +230,8 @@ void HandleCollisions() {
         PerformEventOf(inst_j, inst_i, ev_collision, inst_i->object_index);
         if (RequestPending()) return;
         if (!inst_i->solid && !inst_j->solid) continue;
-        g_step_hooks.advance_path(inst_i);
-        g_step_hooks.advance_path(inst_j);
+        inst_i->AdvancePath();
+        inst_j->AdvancePath();
         inst_i->SetPosition(inst_i->x + inst_i->hspeed, inst_i->y + inst_i->vspeed);
         inst_j->SetPosition(inst_j->x + inst_j->hspeed, inst_j->y + inst_j->vspeed);
         if (CollidesInstance(inst_i, inst_j, true)) {
@@ -242,12 +242,3 @@ void HandleCollisions() {
     }
   }
 }
-
-namespace {
-
-[[maybe_unused]] const bool installed = [] {
-  g_step_hooks.collision_events = &HandleCollisions;
-  return true;
-}();
-
-}  // namespace

@@ -62,11 +62,6 @@ void Dispatch(int number, Test test) {
 
 }  // namespace
 
-[[maybe_unused]] static const bool installed = [] {
-  g_step_hooks.outside_events = &OutsideEvents;
-  return true;
-}();
-
 // The room, or view v of it, as it is now.
 static Area RoomArea() {
   const CRoom& room = *g_current_room;

@@ -4,21 +4,24 @@
 #include <cmath>
 #include <exception>
 
+#include "code/Action_Class.h"
 #include "code/Code_Abort.h"
 #include "code/Code_Error.h"
 #include "code/Code_Random.h"
 #include "code/Variable_Class.h"
 #include "data/Game_Sections.h"
+#include "data/Option_Main.h"
+#include "data/Option_Run.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Window.h"
-#include "code/Action_Class.h"
 #include "run/Event_Main.h"
+#include "run/IO_Main.h"
 #include "run/IO_State.h"
 #include "run/Object_Lists.h"
+#include "run/Run_Command.h"
+#include "run/Run_Handle_Collision.h"
+#include "run/Run_Handle_Others.h"
 #include "run/Run_Resources.h"
-#include "runner/Option_Main.h"
-#include "runner/Runner_Hooks.h"
-#include "runner/Runner_Options.h"
 
 RunClock g_run_clock = {
     &PlatformClockStart,
@@ -27,57 +30,27 @@ RunClock g_run_clock = {
     &PlatformProcessMessages,
 };
 
-RunStepHooks g_step_hooks = {
-    [] { return false; },
-    [] { return g_input.keyboard_lastkey; },
-    [] { g_input.keyboard_lastkey = 0; },
-    [](int) {},
-    [] {},
-    [] {},
-    [] {},
-    [](CInstance*) { return false; },
-    [] {},
-    [] {},
-    [] {},
-    [] {},
-    [] {},
-    [] {},
-    [] {},
-    [] {},
-    [] {},
-    [](bool) {},
-    [] {},
-    [] {},
-    [] { return true; },
-    [] { return true; },
-    [] {},
-    [] {},
-    [](const std::string&) {},
-    [] {},
-    [](const std::string&) {},
-    [] {},
-};
-
 namespace {
 
 constexpr int kKeyEscape = 27;
+constexpr int kCursorDefault = 0, kCursorNone = -1;
 constexpr std::int64_t kSecond = 1000000;
 
 bool Pending() { return g_run.pending_room != kNoRequest; }
 
 // Special keys, at most one per step, each only when its setting is on.
 void HandleSpecialKeys() {
-  const int key = g_step_hooks.last_key();
+  const int key = g_input.keyboard_lastkey;
   const RGameSettings& s = g_settings;
   const bool handled = (key == 112 && s.key_f1) || (key == kKeyEscape && s.key_esc) ||
                        (key == 115 && s.key_f4) || ((key == 116 || key == 117) && s.key_f5_f6) ||
                        (key == 120 && s.key_f9);
   if (!handled) return;
-  g_step_hooks.consume_last_key();
+  g_input.keyboard_lastkey = 0;
   if (key == kKeyEscape)
     g_run.pending_room = kRequestEnd;
   else
-    g_step_hooks.special_key(key);
+    HandleSpecialKey(key);
 }
 
 void RunTimeLines(CRoom& room) {
@@ -120,7 +93,7 @@ void RunMotion(CRoom& room) {
   for (int i = 0; i < count && i < static_cast<int>(room.active.size()); ++i) {
     CInstance* inst = room.active[i].get();
     inst->ApplyFrictionAndGravity();
-    if (g_step_hooks.advance_path(inst)) PerformEventOf(inst, inst, ev_other, ev_end_of_path);
+    if (inst->AdvancePath()) PerformEventOf(inst, inst, ev_other, ev_end_of_path);
     inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
   }
 }
@@ -183,14 +156,6 @@ void EndAfterMaxSteps() {
     g_run.pending_room = kRequestEnd;
 }
 
-[[maybe_unused]] const bool hooks_installed = [] {
-  g_runner_hooks.start_or_resume = &StartOrResume;
-  g_runner_hooks.is_running = [] { return g_run.running; };
-  g_error_hooks.stop_game = [] { g_run.pending_room = kRequestStop; };
-  g_action_hooks.request_pending = &RequestPending;
-  return true;
-}();
-
 }  // namespace
 
 bool StartOrResume() {
@@ -214,7 +179,7 @@ void SingleStep() {
   if (!g_run.running || !g_run.paused) return;
   g_run_clock.process_messages();
   Guarded([] { DoStep(); });
-  if (!Pending() && g_run.automatic_draw) g_step_hooks.present_frame();
+  if (!Pending() && g_run.automatic_draw) g_run_display.present_frame();
   if (!CarryOutPending()) Guarded([] { GameEnd(); });
   g_run_clock.process_messages();
 }
@@ -274,15 +239,15 @@ void RunLoop() {
       second_start = last;
     }
     ++count;
-    if (!Pending() && g_run.automatic_draw) g_step_hooks.present_frame();
+    if (!Pending() && g_run.automatic_draw) g_run_display.present_frame();
     if (!CarryOutPending()) return;
     g_run_clock.process_messages();
   }
 }
 
 void DoStep() {
-  g_step_hooks.begin_step();
-  if (g_step_hooks.skip_step()) return;
+  ApplyScriptedInput(g_run.steps_run + 1);
+  if (StepFrozen()) return;
   HandleSpecialKeys();
   CRoom* current = g_current_room;
   if (!current) return;
@@ -298,29 +263,27 @@ void DoStep() {
   if (Pending()) return;
   RunAlarms(room);
   if (Pending()) return;
-  g_step_hooks.keyboard_events();
+  KeyboardEvents();
   if (Pending()) return;
-  g_step_hooks.joystick_events();
+  JoystickEvents();
   if (Pending()) return;
-  g_step_hooks.mouse_events();
+  MouseEvents();
   if (Pending()) return;
   DispatchListed(ev_step, ev_step_normal);
   if (Pending()) return;
   RunMotion(room);
-  g_step_hooks.outside_events();
+  OutsideEvents();
   if (Pending()) return;
-  g_step_hooks.collision_events();
+  HandleCollisions();
   if (Pending()) return;
   DispatchListed(ev_step, ev_step_end);
   if (Pending()) return;
-  g_step_hooks.update_particles();
   RemoveDestroyed(room);
-  if (g_run.automatic_draw) g_step_hooks.draw_room();
+  if (g_run.automatic_draw) g_run_display.draw_room();
   room.ScrollLayers();
   RunAnimation(room);
   ++g_run.cursor_subimage;
-  g_step_hooks.refresh_debug();
-  g_step_hooks.clear_step_input();
+  ClearStepInput();
 }
 
 void GameStart() {
@@ -333,8 +296,8 @@ void GameStart() {
   g_run.transition_kind = 0;
   RandomSeedForGameStart();
   g_resources.run_library_init();
-  if (!g_step_hooks.init_extensions()) return;
-  g_step_hooks.apply_cursor();
+  // The pointer over the game window as the game settings ask.
+  g_run_display.set_cursor(g_settings.show_cursor ? kCursorDefault : kCursorNone);
   g_run.room_states.clear();
   g_run.room_states.resize(static_cast<std::size_t>(std::max(0, RoomStore().Count())));
   g_run.carried.clear();
@@ -343,8 +306,7 @@ void GameStart() {
 
 void RoomStart(int index, bool game_start) {
   g_run.pending_room = kNoRequest;
-  g_step_hooks.clear_input();
-  g_step_hooks.clear_effects();
+  ClearInput();
   if (index < 0) index = 0;
   if (g_run.room_states.size() <= static_cast<std::size_t>(index))
     g_run.room_states.resize(static_cast<std::size_t>(index) + 1);
@@ -357,7 +319,7 @@ void RoomStart(int index, bool game_start) {
   }
   CRoom& room = *slot;
   g_current_room = &room;
-  g_step_hooks.size_window(game_start);
+  g_run_display.size_window(game_start);
 
   // Carried instances replace the room's instances with the same id.
   const int own = static_cast<int>(room.active.size());
@@ -383,7 +345,7 @@ void RoomStart(int index, bool game_start) {
   }
   PerformEventForAll(ev_other, ev_room_start);
   if (!Pending() && g_run.automatic_draw) {
-    g_step_hooks.room_start_draw();
+    g_run_display.room_start_draw();
     g_run.transition_kind = 0;
   }
 }
@@ -392,7 +354,6 @@ void RoomEnd(bool game_ending) {
   CRoom* current = g_current_room;
   if (!current) return;
   CRoom& room = *current;
-  g_step_hooks.capture_transition_frame();
   RemoveDestroyed(room);
   const int saved = g_run.pending_room;
   g_run.pending_room = kNoRequest;
@@ -417,7 +378,7 @@ void GameEnd() {
   g_current_room = nullptr;
   g_run.room_states.clear();
   g_run.carried.clear();
-  if (g_step_hooks.final_extensions()) g_step_hooks.restore_cursor();
+  g_run_display.set_cursor(kCursorDefault);
 }
 
 void GotoRoom(int index) {
@@ -435,6 +396,6 @@ void GotoRoomRequest(int room) {
 
 void LoadPending() {
   g_run.pending_room = kNoRequest;
-  g_step_hooks.clear_input();
-  g_step_hooks.load_game(g_run.pending_load);
+  ClearInput();
+  LoadGame(g_run.pending_load);
 }

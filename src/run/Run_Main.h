@@ -50,57 +50,32 @@ struct RunClock {
 };
 extern RunClock g_run_clock;
 
-// The phases of a step and the moments of room start and end that belong to
-// other parts of the simulation and to drawing. Each defaults to nothing.
-struct RunStepHooks {
-  // The whole step is skipped (game information or a splash screen showing,
-  // or the game frozen while its window has no focus).
-  bool (*skip_step)();
-  // keyboard_lastkey, and consuming it (set to 0) once a special key is handled.
-  int (*last_key)();
-  void (*consume_last_key)();
-  // Special keys other than Escape: F1 game information, F4 full screen,
-  // F5/F6 save and load, F9 screenshot.
-  void (*special_key)(int key);
-  void (*keyboard_events)();
-  void (*joystick_events)();
-  void (*mouse_events)();
-  // Follows the instance's path one step; true when it reached the end.
-  bool (*advance_path)(CInstance* inst);
-  void (*outside_events)();
-  void (*collision_events)();
-  void (*update_particles)();
-  void (*draw_room)();
-  void (*present_frame)();
-  void (*refresh_debug)();
-  // Clears the keys and buttons pressed and released in this step.
-  void (*clear_step_input)();
-  // Clears the whole input state (room start, load).
-  void (*clear_input)();
-  // Room start: clear the effect particle systems; size the window for the
-  // room (and show it at game start); draw the first frame with its
-  // transition.
-  void (*clear_effects)();
-  void (*size_window)(bool game_start);
-  void (*room_start_draw)();
-  // Room end: capture the frame the next room's transition starts from.
-  void (*capture_transition_frame)();
-  // Extension packages at game start and end; false when starting failed.
-  bool (*init_extensions)();
-  bool (*final_extensions)();
-  // Game start: hide or show the cursor over the window. Game end: restore it.
-  void (*apply_cursor)();
-  void (*restore_cursor)();
-  // Loads a saved game (the pending load).
-  void (*load_game)(const std::string& file);
-  // The very start of every step, before anything else (scripted input).
-  void (*begin_step)();
-  // Saves the game to a file (F5).
-  void (*save_game)(const std::string& file);
-  // Shows the game information (F1).
-  void (*show_game_info)();
+// What the main loop asks of the drawing layer above it: the room's frame
+// and its presentation, the moments of room start and end that belong to
+// drawing, and the window services of the special keys and the game start.
+// The program's start installs the drawing layer's functions; the defaults
+// draw nothing, so the simulation runs on its own in tests.
+struct RunDisplay {
+  void (*draw_room)() = [] {};
+  void (*present_frame)() = [] {};
+  // Room start: size the region and window for the room (and show the
+  // window at game start); draw the first frame.
+  void (*size_window)(bool game_start) = [](bool) {};
+  void (*room_start_draw)() = [] {};
+  // F4: between full screen and a window.
+  void (*toggle_fullscreen)() = [] {};
+  // F9: the whole render area to a bitmap file; a failed write is ignored.
+  void (*save_screenshot)(const std::string& file) = [](const std::string&) {};
+  // The pointer over the game window (0 the default shape, -1 none).
+  void (*set_cursor)(int shape) = [](int) {};
+  // The mouse at client pixel (cx, cy) in room coordinates (through the
+  // region and the views).
+  void (*mouse_to_room)(int cx, int cy, int& rx, int& ry) = [](int cx, int cy, int& rx, int& ry) {
+    rx = cx;
+    ry = cy;
+  };
 };
-extern RunStepHooks g_step_hooks;
+inline RunDisplay g_run_display;
 
 // Starts the game when it is not running, then runs the loop; when the loop
 // ends the game, runs the game end. False when a fatal error stopped it.

@@ -1,20 +1,27 @@
 #include "runner/Runner.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "code/Action_Class.h"
+#include "code/Code_Constant.h"
 #include "code/Code_Error.h"
+#include "code/Code_Function.h"
 #include "data/Game_Sections.h"
+#include "data/Option_Main.h"
+#include "data/Option_Run.h"
 #include "data/Support_Stream.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Start.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Temp.h"
 #include "platform/Platform_Window.h"
-#include "runner/Option_Main.h"
+#include "run/IO_Main.h"
+#include "run/Run_Main.h"
 #include "runner/Runner_Code.h"
-#include "runner/Runner_Hooks.h"
 #include "runner/Runner_Load.h"
-#include "runner/Runner_Options.h"
 
 using namespace runner_text;
 
@@ -43,25 +50,36 @@ constexpr RSectionStep kSectionSteps[kGameSectionCount] = {
     {GameSection::RoomOrder, 49, "Loading room order"},
 };
 
+// Included files, extension packages and sounds are not loaded yet: a game
+// that holds any is refused when its section is read, so these steps have
+// nothing to prepare.
+bool NothingToPrepare() { return true; }
+
+// "Preparing constants": each bad name or value shows its plain message box
+// and the start stops.
+bool DefineConstantsStep() {
+  return DefineGameConstants(g_settings.constants,
+                             [](std::string_view text) { ShowStartMessage(text); });
+}
+
 struct RPrepareStep {
   int percent;
   const char* text;
-  bool (*RunnerHooks::*hook)();
+  bool (*run)();
   const char* failure;
 };
 
 constexpr RPrepareStep kPrepareSteps[] = {
-    {50, "Extracting included files", &RunnerHooks::export_included_files,
-     "Failed to extract the included files."},
-    {54, "Preparing extension pacakges", &RunnerHooks::prepare_extensions,
+    {50, "Extracting included files", &NothingToPrepare, "Failed to extract the included files."},
+    {54, "Preparing extension pacakges", &NothingToPrepare,
      "Failed to prepare extension packages."},
-    {56, "Preparing constants", &RunnerHooks::define_constants, "Failed to define the constants."},
-    {58, "Compiling scripts", &RunnerHooks::compile_scripts, "Failed to compile the scripts."},
-    {70, "Compiling time line actions", &RunnerHooks::compile_timeline_actions,
+    {56, "Preparing constants", &DefineConstantsStep, "Failed to define the constants."},
+    {58, "Compiling scripts", &CompileScripts, "Failed to compile the scripts."},
+    {70, "Compiling time line actions", &CompileAllTimeLines,
      "Failed to compile the actions in the time lines."},
-    {72, "Compiling object actions", &RunnerHooks::compile_object_actions,
+    {72, "Compiling object actions", &CompileAllObjects,
      "Failed to compile the actions in the objects."},
-    {80, "Preparing sounds", &RunnerHooks::prepare_sounds, "Failed to prepare the sounds."},
+    {80, "Preparing sounds", &NothingToPrepare, "Failed to prepare the sounds."},
 };
 
 // Writes the embedded library under its own (plain) name into the temporary
@@ -72,6 +90,31 @@ bool WriteD3DXLibrary(const std::string& name, const CStream& bytes) {
 }
 
 void ReportUnexpected() { ShowStartMessage(kUnexpected); }
+
+// A game saved for debugging runs with a debug window; that window is not
+// part of the runner yet, so the game runs without it and the player is
+// told on standard error.
+void ReportNoDebugWindow() {
+  std::fputs(
+      "encore: this game was saved for debugging; the debug window is not supported yet, "
+      "so the game runs without it\n",
+      stderr);
+}
+
+// Raises the process's and the main thread's priority as the settings ask
+// (1 above normal, 2 highest); a refusal by the system is ignored.
+void ApplyPriority() {
+  switch (g_settings.priority) {
+    case 1:
+      PlatformSetPriority(PlatformPriority::AboveNormal);
+      break;
+    case 2:
+      PlatformSetPriority(PlatformPriority::Highest);
+      break;
+    default:
+      break;
+  }
+}
 
 }  // namespace
 
@@ -163,27 +206,23 @@ bool PrepareGame() {
   ApplyPriority();
   for (const RPrepareStep& step : kPrepareSteps) {
     ShowLoadProgress(step.percent, step.text);
-    if (!(g_runner_hooks.*step.hook)()) {
+    if (!step.run()) {
       ShowStartMessage(step.failure);
       return false;
     }
   }
   ShowLoadProgress(90, "Preparing graphics");
-  if (!g_runner_hooks.apply_display_settings()) {
-    g_runner_hooks.close_sound();
-    return false;
-  }
-  g_runner_hooks.install_input();
+  if (!ApplyDisplaySettings()) return false;
+  InstallInput();
   ShowLoadProgress(100, "Ready");
   CloseLoadForm();
   return true;
 }
 
 void ShutDownGame() {
-  // The embedded library needs no release: it was never loaded.
-  g_runner_hooks.release_device();
-  g_runner_hooks.close_sound();
-  g_runner_hooks.remove_included_files();
+  // The embedded library needs no release: it was never loaded. Sound and
+  // included files are not part of the runner yet.
+  DisplayReleaseDevice();
 }
 
 bool RunGame(int& status) {
@@ -213,15 +252,10 @@ bool RunGame(int& status) {
   // From here on the game is prepared: every path ends with ShutDownGame.
   bool ran = false;
   try {
-    g_runner_hooks.show_debug_window(g_debug_mode);
+    if (g_debug_mode) ReportNoDebugWindow();
     ran = true;
-    const bool ended_normally = g_runner_hooks.start_or_resume();
+    const bool ended_normally = StartOrResume();
     status = ended_normally && !ErrorStopRequested() ? kExitNormal : kExitGameFailure;
-    if (g_debug_mode) {
-      // The debug window may have paused the game; the program ends once
-      // the game no longer runs.
-      while (g_runner_hooks.is_running()) PlatformWait(100000);
-    }
   } catch (...) {
     ReportUnexpected();
     status = ran ? kExitGameFailure : kExitStartFailure;

@@ -1,12 +1,12 @@
 #include "runner/Runner_Load.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
+#include "data/Option_Main.h"
+#include "data/Option_Run.h"
 #include "platform/Platform_Window.h"
-#include "runner/Option_Main.h"
-#include "runner/Runner_Options.h"
 
 namespace {
 

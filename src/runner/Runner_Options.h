@@ -1,5 +1,5 @@
-// The runner's command line, parsed once by the program entry. Any layer may
-// read it.
+// The runner's command line: parsing it into the run's options, and the
+// text of --help.
 #pragma once
 
 #include <cstdint>
@@ -7,34 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Platform_Window.h"
-
-struct RCaptureRequest {
-  std::int64_t step = 0;  // after this step has been drawn
-  std::string file;       // PNG file to write
-};
-
-// One line of a scripted input file: a window message applied just before
-// step `step` (counted from 1) begins.
-struct RScriptedInput {
-  std::int64_t step = 0;
-  RPlatformEvent event;
-};
-
-struct RRunnerOptions {
-  bool headless = false;        // no window, audio device or modal windows
-  bool unthrottled = false;     // steps back to back
-  std::int64_t max_steps = -1;  // end the game after this many steps; -1 never
-  std::optional<std::int64_t> seed;  // every game start seeds the generator with it
-  std::vector<RCaptureRequest> captures;
-  std::string input_file;              // scripted input, empty for none
-  std::vector<RScriptedInput> inputs;  // its lines, in file order
-  bool secure = false;                 // secure mode for this run
-  std::string game_file;               // empty: ask for one
-  std::vector<std::string> game_args;  // parameters 1.. of the game
-};
-
-inline RRunnerOptions g_options;
+#include "data/Option_Run.h"
 
 // Parses the lines of a scripted input file. False with error naming the
 // line ("line N: ...") on a malformed line.

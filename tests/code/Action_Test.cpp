@@ -81,7 +81,7 @@ class Actions : public testing::Test {
     g_instances.family_at = [](int obj, int i) {
       return C(families[obj][static_cast<std::size_t>(i)]);
     };
-    g_action_hooks.request_pending = [] { return g_pending; };
+    g_instances.request_pending = [] { return g_pending; };
     families.clear();
     families[4] = {&a, &dead, &b};
     ObjectStore().Clear();
@@ -92,7 +92,6 @@ class Actions : public testing::Test {
   }
   void TearDown() override {
     g_instances = saved_;
-    g_action_hooks = RActionHooks();
     ObjectStore().Clear();
     ResetErrorState();
   }

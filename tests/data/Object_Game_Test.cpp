@@ -41,16 +41,28 @@ TEST(ObjectGames, ARecordOfAnotherVersionStopsTheStart) {
   struct Case {
     const char* name;
     GameSection section;
-  } cases[] = {{"object420", GameSection::Objects}, {"timeline420", GameSection::TimeLines}};
+    bool nested;  // the object or time line is sound; one of its actions is not
+  } cases[] = {{"object420", GameSection::Objects, false},
+               {"timeline420", GameSection::TimeLines, false},
+               {"objectaction430", GameSection::Objects, true},
+               {"timelineaction430", GameSection::TimeLines, true}};
+  PackAction old_action = PackCodeAction("x = 1;");
+  old_action.version = 430;
   for (const Case& c : cases) {
     GameWriter game;
     if (c.section == GameSection::Objects) {
       PackObject object;
-      object.version = 420;
+      if (c.nested)
+        object.events = {{0, 0, {PackCodeAction("a = 1;"), old_action}}};
+      else
+        object.version = 420;
       AddObject(game, "obj", object);
     } else {
       PackTimeLine timeline;
-      timeline.version = 420;
+      if (c.nested)
+        timeline.moments = {{3, {old_action}}};
+      else
+        timeline.version = 420;
       AddTimeLine(game, "tl", timeline);
     }
     RunResult run = RunGame(game, c.name);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "code/Action_Class.h"
 #include "code/Code_Function.h"
 #include "data/Game_Sections.h"
 #include "data/Object_Class.h"
@@ -203,12 +204,11 @@ TEST(ActionRecords, ArgumentCountsAboveEightOrNegativeFailTheRecord) {
   EXPECT_EQ(back.argument_texts[7], "8");
 }
 
-TEST(ActionRecords, OtherVersionsStayEmptyAndUnknownFunctionsAreKept) {
-  PackAction old = PackFunctionAction("abs", {"1"});
-  old.version = 430;
+TEST(ActionRecords, UnknownFunctionsAreReportedAndKeptOtherVersionsFail) {
+  PackAction known = PackFunctionAction("abs", {"1"});
   PackAction unknown = PackFunctionAction("no_such_function_here", {});
   CStream s;
-  WriteEvent(s, {old, unknown});
+  WriteEvent(s, {known, unknown});
   s.Seek(0);
   CEvent event;
   testing::internal::CaptureStderr();
@@ -216,10 +216,18 @@ TEST(ActionRecords, OtherVersionsStayEmptyAndUnknownFunctionsAreKept) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Failed to locate action function no_such_function_here"), std::string::npos);
   ASSERT_EQ(event.Count(), 2);
-  EXPECT_EQ(event.actions[0].execution_kind, 0);
-  EXPECT_EQ(event.actions[0].function, -1);
+  EXPECT_EQ(event.actions[0].function, BuiltinFunctionIndex("abs"));
   EXPECT_EQ(event.actions[1].function, -1);
   EXPECT_EQ(event.actions[1].execution_kind, EXECUTE_FUNCTION);
+
+  // An action of another version cannot be read: the list fails, and so
+  // does everything that holds it.
+  PackAction old = PackFunctionAction("abs", {"1"});
+  old.version = 430;
+  CStream with_old;
+  WriteEvent(with_old, {known, old, unknown});
+  with_old.Seek(0);
+  EXPECT_FALSE(ReadEvent(with_old, event));
 
   // An action list of another version fails.
   CStream bad;

@@ -2,6 +2,7 @@
 // window messages; the geometric other events of the step.
 #include "Run_Fixture.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Start.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Window.h"
 #include "run/IO_Main.h"
@@ -42,10 +43,9 @@ class InputTest : public RunFixture {
     RunFixture::SetUp();
     saved_inputs_ = g_options.inputs;
     g_options.inputs.clear();
-    g_input_hooks_saved_ = g_input_hooks;
     // The input logic is tested with the mouse straight in room pixels; the
     // mapping through the display has a test of its own.
-    g_input_hooks.mouse_to_room = [](int cx, int cy, int& rx, int& ry) { rx = cx, ry = cy; };
+    g_run_display.mouse_to_room = [](int cx, int cy, int& rx, int& ry) { rx = cx, ry = cy; };
     PlatformSetEventHandler(&InputHandleEvent);
     ClearInput();
     ResetKeyMap();
@@ -56,7 +56,6 @@ class InputTest : public RunFixture {
   void TearDown() override {
     PlatformSetEventHandler(nullptr);
     g_options.inputs = saved_inputs_;
-    g_input_hooks = g_input_hooks_saved_;
     ClearInput();
     RunFixture::TearDown();
   }
@@ -77,7 +76,6 @@ class InputTest : public RunFixture {
       log.push_back(text + " " + std::to_string(g_run.steps_run + 1) + " " + std::to_string(self->id));
     });
   }
-  InputHooks g_input_hooks_saved_;
 
  private:
   std::vector<RScriptedInput> saved_inputs_;
@@ -229,7 +227,7 @@ TEST_F(InputTest, MouseButtonsOverInstancesEnterLeaveAndTheWheel) {
 // 160 x 120, drawn into a port at (20, 10) half its size. Client pixel
 // (150, 100) is region (75, 50) and room (310, 180).
 TEST_F(InputTest, MousePositionThroughTheRegionAndTheViews) {
-  g_input_hooks.mouse_to_room = g_input_hooks_saved_.mouse_to_room;
+  g_run_display.mouse_to_room = DisplayForRun().mouse_to_room;
   const RDisplayState saved_display = g_display;
   const RWindowRect saved_client = PlatformWindowClient();
   PlatformWindowSetClient({100, 50, 640, 480});
@@ -237,9 +235,9 @@ TEST_F(InputTest, MousePositionThroughTheRegionAndTheViews) {
   for (RViewMapping& m : g_display.views) m = RViewMapping();
   g_display.views[0] = {true, 200, 100, 160, 120, 20, 10, 80, 60, 0};
   // The room's own drawing would size the region and refill the slots.
-  g_step_hooks.size_window = [](bool) {};
-  g_step_hooks.room_start_draw = [] {};
-  g_step_hooks.draw_room = [] {};
+  g_run_display.size_window = [](bool) {};
+  g_run_display.room_start_draw = [] {};
+  g_run_display.draw_room = [] {};
 
   fake.AddObject(0);
   fake.sprites[0] = RSpriteShape{1, 0, 0, 9, 9, 0, 0, false};  // a 10 x 10 box

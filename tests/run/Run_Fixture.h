@@ -10,11 +10,11 @@
 #include "Fake_Resources.h"
 #include "code/Code_Function.h"
 #include "data/Game_Sections.h"
+#include "data/Option_Main.h"
+#include "data/Option_Run.h"
 #include "run/Event_Main.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Main.h"
-#include "runner/Option_Main.h"
-#include "runner/Runner_Options.h"
 
 // A clock that moves only when the loop sleeps or waits (and by 1 µs for
 // each round of window messages), plus whatever the test adds.
@@ -33,7 +33,7 @@ class RunFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_clock_ = g_run_clock;
-    saved_hooks_ = g_step_hooks;
+    saved_display_ = g_run_display;
     saved_options_ = g_options;
     saved_settings_ = g_settings;
     saved_order_ = g_room_order;
@@ -53,7 +53,7 @@ class RunFixture : public ::testing::Test {
     g_current_room = nullptr;
     RoomStore().Clear();
     g_run_clock = saved_clock_;
-    g_step_hooks = saved_hooks_;
+    g_run_display = saved_display_;
     g_options = saved_options_;
     g_settings = saved_settings_;
     g_room_order = saved_order_;
@@ -95,7 +95,7 @@ class RunFixture : public ::testing::Test {
 
  private:
   RunClock saved_clock_;
-  RunStepHooks saved_hooks_;
+  RunDisplay saved_display_;
   RRunnerOptions saved_options_;
   RGameSettings saved_settings_;
   std::vector<std::int32_t> saved_order_;

@@ -3,6 +3,7 @@
 #include "Run_Fixture.h"
 #include "code/Code_Error.h"
 #include "code/Variable_Class.h"
+#include "run/IO_State.h"
 
 namespace {
 
@@ -227,11 +228,11 @@ TEST_F(RunFixture, EscapeEndsTheGameWhenTheSettingAllowsIt) {
     fake.AddObject(0);
     Place(AddRoom(0), 100001, 0);
     g_options.max_steps = 3;
-    static int key;
-    key = 0;
-    g_step_hooks.last_key = [] { return g_run.steps_run == 1 ? key = 27 : key; };
-    g_step_hooks.consume_last_key = [] { key = 0; };
-    LogEvent(0, ev_step, ev_step_begin, "step");
+    // The player presses Escape during the first step; the second step
+    // finds it as the last key.
+    LogEvent(0, ev_step, ev_step_begin, "step", [](CInstance*, CInstance*) {
+      if (g_run.steps_run == 0) g_input.keyboard_lastkey = 27;
+    });
     LogEvent(0, ev_other, ev_game_end, "game end");
     EXPECT_TRUE(StartOrResume());
     EXPECT_EQ(log, allowed ? Log({"step", "game end"})
@@ -276,7 +277,7 @@ TEST_F(RunFixture, InstanceFunctions) {
     Call("instance_destroy", self);  // inside its own destroy event: marks only
   });
   fake.library_init = [] {};
-  g_step_hooks.room_start_draw = [] {};
+  g_run_display.room_start_draw = [] {};
   fake.AddEvent(1, ev_other, ev_room_start, [](CInstance*, CInstance*) {});
   ASSERT_TRUE(StartOrResume());
   // The game has ended; examine a fresh current room.

@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
+#include "data/Option_Main.h"
+#include "data/Option_Run.h"
 #include "platform/Platform_Window.h"
-#include "runner/Option_Main.h"
 #include "runner/Runner_Load.h"
-#include "runner/Runner_Options.h"
 #include "support/Bmp_Fixture.h"
 
 TEST(LoadForm, PaintsAnyPicturesWithoutAScreen) {

@@ -1,21 +1,29 @@
 // The start sequence in-process: loading from memory, the temporary folder
 // during the load, the order of the preparation steps and the shutdown on
 // every path after a successful preparation, and damaged game files.
+#include "runner/Runner.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 
+#include "code/Code_Error.h"
+#include "data/Option_Main.h"
+#include "data/Option_Run.h"
 #include "data/Resource_Store.h"
 #include "pack/Pack_Game.h"
+#include "pack/Pack_Object.h"
+#include "pack/Pack_Room.h"
+#include "pack/Pack_Script.h"
+#include "pack/Pack_TimeLine.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Temp.h"
-#include "runner/Option_Main.h"
-#include "runner/Runner.h"
-#include "runner/Runner_Hooks.h"
+#include "platform/Platform_Window.h"
 #include "runner/Runner_Load.h"
-#include "runner/Runner_Options.h"
 #include "support/Bmp_Fixture.h"
 
 namespace {
@@ -289,133 +297,107 @@ TEST(RunnerLoad, DamagedFilesEndWithAStartMessageOrACleanLoad) {
 
 namespace {
 
-std::vector<std::string> g_calls;
-
-RunnerHooks RecordingHooks() {
-  RunnerHooks h;
-  h.export_included_files = [] { return g_calls.push_back("export"), true; };
-  h.prepare_extensions = [] { return g_calls.push_back("extensions"), true; };
-  h.define_constants = [] { return g_calls.push_back("constants"), true; };
-  h.compile_scripts = [] { return g_calls.push_back("scripts"), true; };
-  h.compile_timeline_actions = [] { return g_calls.push_back("timelines"), true; };
-  h.compile_object_actions = [] { return g_calls.push_back("objects"), true; };
-  h.prepare_sounds = [] { return g_calls.push_back("sounds"), true; };
-  h.apply_display_settings = [] { return g_calls.push_back("display"), true; };
-  h.install_input = [] { g_calls.push_back("input"); };
-  h.show_debug_window = [](bool) { g_calls.push_back("debug"); };
-  h.start_or_resume = [] { return g_calls.push_back("run"), true; };
-  h.is_running = [] { return false; };
-  h.release_device = [] { g_calls.push_back("release"); };
-  h.close_sound = [] { g_calls.push_back("close sound"); };
-  h.remove_included_files = [] { g_calls.push_back("remove files"); };
-  return h;
-}
-
+// The whole start, run and shutdown of a game in this process, headless, for
+// one step: the exit status, the messages and the progress texts.
 class RunGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = g_runner_hooks;
-    g_runner_hooks = RecordingHooks();
-    g_calls.clear();
+    ASSERT_TRUE(PlatformInitVideo(true));
     path_ = "/tmp/encore_rungame_" + std::to_string(getpid()) + ".game";
-    GameWriter g;
-    FakeRoomsScope::AddRoom(g, "room");
-    g.WriteFile(path_);
+    saved_options_ = g_options;
     g_options = RRunnerOptions{};
     g_options.headless = true;
+    g_options.max_steps = 1;
     g_options.game_file = path_;
+    progress().clear();
+    g_load_progress_observer = [](int, std::string_view text) { progress().emplace_back(text); };
   }
   void TearDown() override {
-    g_runner_hooks = saved_;
+    g_load_progress_observer = nullptr;
+    g_options = saved_options_;
+    ResetErrorState();
     std::remove(path_.c_str());
   }
-  // Runs the whole start; returns the exit status and the messages.
-  int Run(std::string& messages) {
+  static std::vector<std::string>& progress() {
+    static std::vector<std::string> texts;
+    return texts;
+  }
+  // A game with one room and whatever `change` adds.
+  int Run(const std::function<void(GameWriter&)>& change, std::string& messages) {
+    GameWriter g;
+    AddRoom(g, "room", PackRoom{});
+    change(g);
+    g.WriteFile(path_);
     testing::internal::CaptureStderr();
     const int status = RunProgram();
     messages = testing::internal::GetCapturedStderr();
     return status;
   }
-  RunnerHooks saved_;
-  FakeRoomsScope rooms_;
+  RRunnerOptions saved_options_;
   std::string path_;
 };
 
-const std::vector<std::string> kPrepared = {"export",  "extensions", "constants", "scripts",
-                                            "timelines", "objects",  "sounds",    "display",
-                                            "input"};
-const std::vector<std::string> kShutDown = {"release", "close sound", "remove files"};
+const std::vector<std::string> kPrepared = {
+    "Extracting included files", "Preparing extension pacakges", "Preparing constants",
+    "Compiling scripts",         "Compiling time line actions",  "Compiling object actions",
+    "Preparing sounds",          "Preparing graphics",           "Ready"};
 
-std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
-  std::vector<std::string> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
+// The progress texts from the first preparation step on.
+std::vector<std::string> PreparationSteps(const std::vector<std::string>& all) {
+  auto first = std::find(all.begin(), all.end(), kPrepared.front());
+  return std::vector<std::string>(first, all.end());
 }
 
 }  // namespace
 
 TEST_F(RunGameTest, NormalRunPreparesRunsAndShutsDownInOrder) {
   std::string messages;
-  EXPECT_EQ(Run(messages), 0);
+  EXPECT_EQ(Run([](GameWriter&) {}, messages), 0);
   EXPECT_EQ(messages, "");
-  EXPECT_EQ(g_calls, Concat({kPrepared, {"debug", "run"}, kShutDown}));
+  EXPECT_EQ(PreparationSteps(progress()), kPrepared);
   EXPECT_TRUE(TempFolder().empty());
 }
 
-TEST_F(RunGameTest, FailingPreparationStepsShowTheirTextAndSkipShutdown) {
-  struct Case {
-    bool (*RunnerHooks::*hook)();
+TEST_F(RunGameTest, FailingPreparationStepsShowTheirTextAndStopTheStart) {
+  PackObject broken_object;
+  broken_object.events = {{0, 0, {PackCodeAction("x = ;")}}};
+  PackTimeLine broken_timeline;
+  broken_timeline.moments = {{5, {PackCodeAction("y = ;")}}};
+  const struct {
+    std::function<void(GameWriter&)> change;
     const char* message;
-    std::size_t calls;  // steps made, the failing one included
+    const char* last_step;
+  } cases[] = {
+      {[](GameWriter& g) {
+         g.settings.constants = {{"2x", "1"}};
+       },
+       "Failed to define the constants.", "Preparing constants"},
+      {[](GameWriter& g) { AddScript(g, "broken", "a = ;"); }, "Failed to compile the scripts.",
+       "Compiling scripts"},
+      {[&](GameWriter& g) { AddTimeLine(g, "broken", broken_timeline); },
+       "Failed to compile the actions in the time lines.", "Compiling time line actions"},
+      {[&](GameWriter& g) { AddObject(g, "broken", broken_object); },
+       "Failed to compile the actions in the objects.", "Compiling object actions"},
   };
-  const Case cases[] = {
-      {&RunnerHooks::export_included_files, "Failed to extract the included files.\n", 1},
-      {&RunnerHooks::prepare_extensions, "Failed to prepare extension packages.\n", 2},
-      {&RunnerHooks::define_constants, "Failed to define the constants.\n", 3},
-      {&RunnerHooks::compile_scripts, "Failed to compile the scripts.\n", 4},
-      {&RunnerHooks::compile_timeline_actions, "Failed to compile the actions in the time lines.\n", 5},
-      {&RunnerHooks::compile_object_actions, "Failed to compile the actions in the objects.\n", 6},
-      {&RunnerHooks::prepare_sounds, "Failed to prepare the sounds.\n", 7},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    g_runner_hooks = RecordingHooks();
-    g_runner_hooks.*c.hook = [] { return false; };
-    g_calls.clear();
+    progress().clear();
     std::string messages;
-    EXPECT_EQ(Run(messages), 1);
-    EXPECT_EQ(messages, c.message);
-    EXPECT_EQ(g_calls.size(), c.calls - 1);  // the failing stand-in records nothing
+    EXPECT_EQ(Run(c.change, messages), 1);
+    EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+    ASSERT_FALSE(progress().empty());
+    EXPECT_EQ(progress().back(), c.last_step);
+    EXPECT_TRUE(TempFolder().empty());
+    ResetErrorState();
   }
-  // The display reports its own failure; the sound system is closed again.
-  g_runner_hooks = RecordingHooks();
-  g_runner_hooks.apply_display_settings = [] { return false; };
-  g_calls.clear();
-  std::string messages;
-  EXPECT_EQ(Run(messages), 1);
-  EXPECT_EQ(messages, "");
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"export", "extensions", "constants", "scripts",
-                                               "timelines", "objects", "sounds", "close sound"}));
 }
 
-TEST_F(RunGameTest, ShutdownRunsOnEveryPathAfterPreparation) {
+TEST_F(RunGameTest, AFatalErrorWhileTheGameRunsEndsWithStatus3AndShutsDown) {
   std::string messages;
-  // A fatal error stopped the game.
-  g_runner_hooks.start_or_resume = [] { return g_calls.push_back("run"), false; };
-  EXPECT_EQ(Run(messages), 3);
-  EXPECT_EQ(g_calls, Concat({kPrepared, {"debug", "run"}, kShutDown}));
-  // An unexpected error while the game ran.
-  g_calls.clear();
-  g_runner_hooks.start_or_resume = []() -> bool { throw std::runtime_error("boom"); };
-  EXPECT_EQ(Run(messages), 3);
-  EXPECT_EQ(messages, "Unexpected error occured when running the game.\n");
-  EXPECT_EQ(g_calls, Concat({kPrepared, {"debug"}, kShutDown}));
-  // An unexpected error before the game ran.
-  g_calls.clear();
-  g_runner_hooks.show_debug_window = [](bool) { throw std::runtime_error("boom"); };
-  EXPECT_EQ(Run(messages), 1);
-  EXPECT_EQ(messages, "Unexpected error occured when running the game.\n");
-  EXPECT_EQ(g_calls, Concat({kPrepared, kShutDown}));
+  EXPECT_EQ(Run([](GameWriter& g) { g.library_init_code = {"x = ;"}; }, messages), 3);
+  EXPECT_NE(messages.find("COMPILATION ERROR in library initialization code"), std::string::npos)
+      << messages;
+  EXPECT_EQ(PreparationSteps(progress()), kPrepared);
   EXPECT_TRUE(TempFolder().empty());
 }
 

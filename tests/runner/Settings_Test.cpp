@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "data/Option_Main.h"
 #include "pack/Pack_Game.h"
-#include "runner/Option_Main.h"
 #include "support/Bmp_Fixture.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "data/Game_Sections.h"
+#include "data/Option_Main.h"
 #include "data/Support_Stream.h"
-#include "runner/Option_Main.h"
 
 // One slot of a resource list (or one record of a counted section, where
 // `present` and `name` are not written).

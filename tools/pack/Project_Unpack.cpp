@@ -10,6 +10,7 @@
 
 #include "code/Code_Function.h"
 #include "data/Game_Sections.h"
+#include "data/Option_Main.h"
 #include "data/Sprite_Class.h"
 #include "data/Texture_Seam.h"
 #include "pack/Pack_Background.h"
@@ -20,7 +21,6 @@
 #include "pack/Project_Json.h"
 #include "platform/Platform_Image.h"
 #include "platform/Platform_System.h"
-#include "runner/Option_Main.h"
 
 namespace fs = std::filesystem;
 

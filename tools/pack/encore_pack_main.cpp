@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pack/Project_Pack.h"
+#include "runner/Runner_Wiring.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  WireProgram();
   std::string project, output;
   RPackOptions options;
   for (int i = 1; i < argc; ++i) {

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "pack/Project_Unpack.h"
+#include "runner/Runner_Wiring.h"
 
 int main(int argc, char** argv) {
+  WireProgram();
   std::string game, output;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

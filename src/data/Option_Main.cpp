@@ -1,7 +1,6 @@
-#include "runner/Option_Main.h"
+#include "data/Option_Main.h"
 
 #include "data/Support_Stream.h"
-#include "platform/Platform_System.h"
 
 bool ReadSettings(CStream& stream) {
   g_settings = RGameSettings{};
@@ -50,12 +49,4 @@ bool ReadSettings(CStream& stream) {
     s.constants.emplace_back(std::move(name), std::move(value));
   }
   return true;
-}
-
-void ApplyPriority() {
-  switch (g_settings.priority) {
-    case 1: PlatformSetPriority(PlatformPriority::AboveNormal); break;
-    case 2: PlatformSetPriority(PlatformPriority::Highest); break;
-    default: break;
-  }
 }

@@ -59,14 +59,10 @@ struct RGameSettings {
 inline RGameSettings g_settings;
 
 // The game's identity, from the game file.
-inline bool g_debug_mode = false;          // saved for debugging
-inline std::int32_t g_game_id = 0;         // names saved games and registry keys
+inline bool g_debug_mode = false;                   // saved for debugging
+inline std::int32_t g_game_id = 0;                  // names saved games and registry keys
 inline std::array<std::uint8_t, 16> g_game_guid{};  // multiplayer session identifier
 
 // Resets every setting to its default, then reads the settings block. False
 // only when the block's version is not 702 (nothing further is read).
 bool ReadSettings(CStream& stream);
-
-// Raises the process's and the main thread's priority as `priority` asks
-// (1 above normal, 2 highest); a refusal by the system is ignored.
-void ApplyPriority();

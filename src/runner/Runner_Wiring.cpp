@@ -1,0 +1,52 @@
+#include "runner/Runner_Wiring.h"
+
+#include "code/Action_Class.h"
+#include "code/Code_Error.h"
+#include "code/Code_Function.h"
+#include "code/Instance_Seam.h"
+#include "data/Background_Class.h"
+#include "data/Game_Sections.h"
+#include "data/Room_Class.h"
+#include "data/Sprite_Main.h"
+#include "data/Texture_Seam.h"
+#include "dialogs/Dialog_Error.h"
+#include "graphics/Graphics_Start.h"
+#include "graphics/Graphics_Texture.h"
+#include "run/IO_Main.h"
+#include "run/Object_Lists.h"
+#include "run/Run_Main.h"
+
+namespace {
+
+// The readers of the sections whose resources the runner loads; the others
+// keep their default readers.
+void InstallSectionReaders() {
+  SetSectionLoader(GameSection::Sprites, &LoadSprites);
+  SetSectionLoader(GameSection::Backgrounds, &LoadBackgrounds);
+  SetSectionLoader(GameSection::Scripts, &LoadScripts);
+  SetSectionLoader(GameSection::TimeLines, &LoadTimeLineActions);
+  SetSectionLoader(GameSection::Objects, &LoadObjectActions);
+  SetSectionLoader(GameSection::Rooms, &LoadRooms);
+}
+
+}  // namespace
+
+void WireProgram() {
+  InstallSectionReaders();
+  // Game code sees the instances of the current room; rooms hold instances.
+  g_instances = InstancesForCode();
+  g_room_instances = InstancesForRooms();
+  // Resources become textures of the drawing device.
+  g_texture_seam = TexturesForResources();
+  // The main loop draws through the drawing layer.
+  g_run_display = DisplayForRun();
+  // The error channel shows the error window over the game, clears the
+  // input after it, and stops the game.
+  g_error_form_view = ErrorFormOnScreen();
+  g_error_hooks = ErrorChannelHooks{
+      .show_window = [](std::string_view message,
+                        bool fatal) { return ErrorForm().ShowError(message, fatal); },
+      .clear_input = &ClearInput,
+      .stop_game = [] { g_run.pending_room = kRequestStop; },
+  };
+}
