@@ -62,5 +62,3 @@ BENCHMARK(BM_StringCopy);
 BENCHMARK(BM_Round);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -111,4 +111,3 @@ void BM_BuiltinCalls(benchmark::State& state) {
 BENCHMARK(BM_BuiltinCalls);
 
 }  // namespace
-BENCHMARK_MAIN();

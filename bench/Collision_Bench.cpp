@@ -81,5 +81,3 @@ void BM_StepTwoThousandCollidingInstances(benchmark::State& state) {
 BENCHMARK(BM_StepTwoThousandCollidingInstances)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -99,4 +99,3 @@ void BM_PrioritySmallQueue(benchmark::State& state) {
 BENCHMARK(BM_PrioritySmallQueue);
 
 }  // namespace
-BENCHMARK_MAIN();

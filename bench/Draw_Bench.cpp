@@ -58,5 +58,3 @@ BENCHMARK(BM_DrawSprite)->Args({1000, 32})->Args({10000, 1})->Unit(benchmark::kM
 BENCHMARK(BM_DrawSpriteExt)->Args({1000, 32})->Args({10000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -102,5 +102,3 @@ static const bool kRegistered = [] {
         ->UseRealTime();
   return true;
 }();
-
-BENCHMARK_MAIN();

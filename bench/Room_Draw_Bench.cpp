@@ -87,4 +87,3 @@ BENCHMARK(BM_SpritesPerFrame)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

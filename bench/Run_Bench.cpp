@@ -27,5 +27,3 @@ static void BM_StepThousandInstances(benchmark::State& state) {
   g_current_room = nullptr;
 }
 BENCHMARK(BM_StepThousandInstances)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -66,5 +66,3 @@ static void BM_SetArrayCell(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SetArrayCell);
-
-BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
+#include "functions/Function_Families.h"
 #include "platform/Platform_Window.h"
 #include "runner/Runner.h"
 #include "runner/Runner_Load.h"
@@ -23,6 +24,8 @@ void ListVariables() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterBuiltinFunctions();
+  RegisterBuiltinVariables();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   RRunnerOptions options;
   RunnerAction action = RunnerAction::Run;

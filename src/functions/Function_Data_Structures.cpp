@@ -12,6 +12,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Code_Random.h"
+#include "functions/Function_Families.h"
 #include "structures/Support_Data_Structures.h"
 
 namespace {
@@ -371,7 +372,7 @@ DS_HANDLER(F_GridShuffle) {
 
 }  // namespace
 
-ENCORE_REGISTER_FAMILY(DataStructures) {
+void RegisterDataStructureFunctions() {
   RegisterFunction("ds_set_precision", &Guarded<&F_SetPrecision>, 1);
 
   RegisterCommon<CDS_Stack>("ds_stack_");

@@ -5,6 +5,7 @@
 #include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "functions/Function_Families.h"
 #include "run/Event_Main.h"
 #include "run/Run_Main.h"
 #include "run/Run_Resources.h"
@@ -75,7 +76,7 @@ void F_EventPerformObject(CInstance* self, CInstance* other, int, RValue&, RValu
 
 }  // namespace
 
-ENCORE_REGISTER_FAMILY(Game) {
+void RegisterGameFunctions() {
   RegisterFunction("room_goto", &F_RoomGoto, 1);
   RegisterFunction("room_goto_previous", &F_RoomGotoPrevious, 0);
   RegisterFunction("room_goto_next", &F_RoomGotoNext, 0);

@@ -10,6 +10,7 @@
 #include "code/Code_Function.h"
 #include "data/Room_Class.h"
 #include "functions/Function_Display.h"
+#include "functions/Function_Families.h"
 #include "functions/Function_Tiles.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
@@ -360,7 +361,7 @@ const RGraphicsFunction kGraphicsFunctions[] = {
 
 }  // namespace
 
-ENCORE_REGISTER_FAMILY(Graphics) {
+void RegisterGraphicsFunctions() {
   for (const RGraphicsFunction& f : kGraphicsFunctions) RegisterFunction(f.name, f.handler, f.argc);
   RegisterTileFunctions();
 }

@@ -5,6 +5,7 @@
 
 #include "code/Code_Arguments.h"
 #include "code/Code_Function.h"
+#include "functions/Function_Families.h"
 #include "platform/Platform_Input.h"
 #include "platform/Platform_Window.h"
 #include "run/IO_Main.h"
@@ -196,7 +197,7 @@ void F_JoystickPov(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 
 }  // namespace
 
-ENCORE_REGISTER_FAMILY(Input) {
+void RegisterInputFunctions() {
   RegisterFunction("keyboard_check", &F_KeyboardCheck, 1);
   RegisterFunction("keyboard_check_pressed", &F_KeyboardCheckPressed, 1);
   RegisterFunction("keyboard_check_released", &F_KeyboardCheckReleased, 1);

@@ -8,6 +8,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Variable_Class.h"
+#include "functions/Function_Families.h"
 #include "run/Event_Main.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Handle_Collision.h"
@@ -288,7 +289,7 @@ void F_PlaceMeeting(CInstance* self, CInstance* other, int, RValue& result, RVal
 
 }  // namespace
 
-ENCORE_REGISTER_FAMILY(Collision) {
+void RegisterCollisionFunctions() {
   RegisterFunction("collision_point", &F_CollisionPoint, 5);
   RegisterFunction("collision_rectangle", &F_CollisionShape<&CollidesRectangle>, 7);
   RegisterFunction("collision_circle", &F_CollisionCircle, 6);
@@ -303,7 +304,7 @@ ENCORE_REGISTER_FAMILY(Collision) {
   RegisterFunction("place_meeting", &F_PlaceMeeting, 3);
 }
 
-ENCORE_REGISTER_FAMILY(Interaction) {
+void RegisterInteractionFunctions() {
   RegisterFunction("instance_create", &F_InstanceCreate, 3);
   RegisterFunction("instance_destroy", &F_InstanceDestroy, 0);
   RegisterFunction("instance_change", &F_InstanceChange, 2);

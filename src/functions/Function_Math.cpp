@@ -20,6 +20,7 @@
 #include "code/Code_Function.h"
 #include "code/Code_Operator.h"
 #include "code/Code_Random.h"
+#include "functions/Function_Families.h"
 
 namespace {
 
@@ -453,7 +454,7 @@ void F_LengthdirY(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 
 }  // namespace
 
-ENCORE_REGISTER_FAMILY(Math) {
+void RegisterMathFunctions() {
   RegisterFunction("is_real", &F_IsReal, 1);
   RegisterFunction("is_string", &F_IsString, 1);
   RegisterFunction("random", &F_Random, 1);

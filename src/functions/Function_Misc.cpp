@@ -3,6 +3,7 @@
 
 #include "code/Code_Arguments.h"
 #include "code/Code_Function.h"
+#include "functions/Function_Families.h"
 
 namespace {
 
@@ -17,4 +18,4 @@ void F_ShowDebugMessage(CInstance*, CInstance*, int, RValue&, RValue* args) {
 
 }  // namespace
 
-ENCORE_REGISTER_FAMILY(Misc) { RegisterFunction("show_debug_message", &F_ShowDebugMessage, 1); }
+void RegisterMiscFunctions() { RegisterFunction("show_debug_message", &F_ShowDebugMessage, 1); }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "functions/Function_Families.h"
 #include "pack/Project_Pack.h"
 
 namespace {
@@ -20,6 +21,8 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterBuiltinFunctions();
+  RegisterBuiltinVariables();
   std::string project, output;
   RPackOptions options;
   for (int i = 1; i < argc; ++i) {

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "functions/Function_Families.h"
 #include "pack/Project_Unpack.h"
 
 int main(int argc, char** argv) {
+  RegisterBuiltinFunctions();
+  RegisterBuiltinVariables();
   std::string game, output;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
