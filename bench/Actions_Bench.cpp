@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "Bench_Main.h"
 #include "code/Action_Class.h"
 #include "code/Code_Format.h"
 #include "code/Code_Function.h"
@@ -63,5 +62,3 @@ BENCHMARK(BM_StringCopy);
 BENCHMARK(BM_Round);
 
 }  // namespace
-
-ENCORE_BENCHMARK_MAIN()

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "Bench_Main.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
 #include "run/Instance_Class.h"
@@ -112,4 +111,3 @@ void BM_BuiltinCalls(benchmark::State& state) {
 BENCHMARK(BM_BuiltinCalls);
 
 }  // namespace
-ENCORE_BENCHMARK_MAIN()

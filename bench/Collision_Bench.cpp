@@ -9,7 +9,6 @@
 #include <cmath>
 #include <memory>
 
-#include "Bench_Main.h"
 #include "code/Action_Class.h"
 #include "code/Code_Random.h"
 #include "data/Object_Class.h"
@@ -82,5 +81,3 @@ void BM_StepTwoThousandCollidingInstances(benchmark::State& state) {
 BENCHMARK(BM_StepTwoThousandCollidingInstances)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
-
-ENCORE_BENCHMARK_MAIN()

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "Bench_Main.h"
 #include "code/Code_Function.h"
 #include "structures/Support_Data_Structures.h"
 
@@ -100,4 +99,3 @@ void BM_PrioritySmallQueue(benchmark::State& state) {
 BENCHMARK(BM_PrioritySmallQueue);
 
 }  // namespace
-ENCORE_BENCHMARK_MAIN()

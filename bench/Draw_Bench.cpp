@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "Bench_Main.h"
 #include "data/Bitmap_Class.h"
 #include "data/Sprite_Class.h"
 #include "data/Sprite_Main.h"
@@ -59,5 +58,3 @@ BENCHMARK(BM_DrawSprite)->Args({1000, 32})->Args({10000, 1})->Unit(benchmark::kM
 BENCHMARK(BM_DrawSpriteExt)->Args({1000, 32})->Args({10000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-ENCORE_BENCHMARK_MAIN()

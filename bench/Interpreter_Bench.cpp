@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "Bench_Main.h"
 #include "Interpreter_Workloads.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
@@ -103,5 +102,3 @@ static const bool kRegistered = [] {
         ->UseRealTime();
   return true;
 }();
-
-ENCORE_BENCHMARK_MAIN()

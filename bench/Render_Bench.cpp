@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "Bench_Main.h"
 #include "platform/Platform_Render.h"
 
 namespace {
@@ -144,4 +143,3 @@ void BM_RawOpenGLQuads(benchmark::State& state) {
 BENCHMARK(BM_DeviceQuads)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DeviceQuadsTwoTextures)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawOpenGLQuads)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
-ENCORE_BENCHMARK_MAIN()

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "Bench_Main.h"
 #include "data/Sprite_Class.h"
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Object.h"
@@ -88,4 +87,3 @@ BENCHMARK(BM_SpritesPerFrame)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-ENCORE_BENCHMARK_MAIN()

@@ -2,7 +2,6 @@
 // step event is a code action of a few statements; the draw phase is empty.
 #include <benchmark/benchmark.h>
 
-#include "Bench_Main.h"
 #include "code/Action_Class.h"
 #include "data/Object_Class.h"
 #include "run/Event_Main.h"
@@ -28,5 +27,3 @@ static void BM_StepThousandInstances(benchmark::State& state) {
   g_current_room = nullptr;
 }
 BENCHMARK(BM_StepThousandInstances)->Unit(benchmark::kMillisecond);
-
-ENCORE_BENCHMARK_MAIN()

@@ -2,7 +2,6 @@
 // reads and writes of variables.
 #include <benchmark/benchmark.h>
 
-#include "Bench_Main.h"
 #include "code/Code_Operator.h"
 #include "code/Variable_Class.h"
 
@@ -67,5 +66,3 @@ static void BM_SetArrayCell(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SetArrayCell);
-
-ENCORE_BENCHMARK_MAIN()

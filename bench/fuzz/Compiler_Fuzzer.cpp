@@ -10,6 +10,14 @@
 
 #include "code/Code_Main.h"
 #include "code/Code_Phase1.h"
+#include "functions/Function_Families.h"
+
+// Names of built-in functions and variables compile as they do in the program.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  RegisterBuiltinFunctions();
+  RegisterBuiltinVariables();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

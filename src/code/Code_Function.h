@@ -1,6 +1,6 @@
-// The registry of built-in functions. Each function family registers its
-// functions at program start with ENCORE_REGISTER_FAMILY; a function's
-// identifier is its position in the registry.
+// The registry of built-in functions. The families register their functions
+// at program start from one ordered list (functions/Function_Families); a
+// function's identifier is its position in the registry.
 #pragma once
 
 #include <cstdint>
@@ -38,14 +38,6 @@ int BuiltinFunctionCount();
 const RFunction& BuiltinFunction(int id);
 // The first entry with exactly this name, or -1.
 int BuiltinFunctionIndex(std::string_view name);
-
-// Runs `body` once at program start. Use at namespace scope in a family's
-// unit: ENCORE_REGISTER_FAMILY(Math) { RegisterFunction("abs", &F_Abs, 1); }
-#define ENCORE_REGISTER_FAMILY(family)                                    \
-  static void RegisterFamily_##family();                                  \
-  [[maybe_unused]] static const bool family##_registered =               \
-      (RegisterFamily_##family(), true);                                  \
-  static void RegisterFamily_##family()
 
 // Function identifiers: 0..99999 built-in functions (registry position),
 // 100000 + i the game's script i, 500000 + i extension function i.

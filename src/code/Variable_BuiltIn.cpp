@@ -18,8 +18,7 @@ struct Registry {
   std::unordered_map<std::string, int, StringHash, std::equal_to<>> index;  // first entry of a name
 };
 
-// Built on first use, so families may register during static initialisation
-// in any order.
+// Built on first use, whenever the first variable is registered.
 Registry& TheRegistry() {
   static Registry registry;
   return registry;

@@ -1,5 +1,5 @@
 // The registry of built-in variables: a fixed table filled at program start
-// by the variable families (ENCORE_REGISTER_VARIABLES) and never changed
+// from one ordered list (functions/Function_Families) and never changed
 // afterwards. An entry's position is the variable's identifier (0..499).
 #pragma once
 
@@ -37,11 +37,3 @@ int BuiltinVariableCount();
 const RBuiltinVariable& BuiltinVariableAt(int i);
 // The entry at a registry position, or null outside the registry.
 const RBuiltinVariable* FindBuiltinVariable(int id);
-
-// Runs `body` once at program start. Use at namespace scope in a family's
-// unit: ENCORE_REGISTER_VARIABLES(Instance) { RegisterBuiltinVariable(...); }
-#define ENCORE_REGISTER_VARIABLES(family)                                  \
-  static void RegisterVariables_##family();                                \
-  [[maybe_unused]] static const bool family##_variables_registered =      \
-      (RegisterVariables_##family(), true);                                \
-  static void RegisterVariables_##family()

@@ -8,17 +8,16 @@
 #include <exception>
 #include <new>
 
+#include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
-#include "code/Code_Operator.h"
 #include "code/Code_Random.h"
+#include "functions/Function_Families.h"
 #include "structures/Support_Data_Structures.h"
 
 namespace {
 
 constexpr char kNoSuchStructure[] = "Data structure with index does not exist.";
-
-std::int64_t Int(const RValue& v) { return RealToInt64(v.real); }
 
 template <class T>
 CDS_Table<T>& TableOf();
@@ -38,7 +37,7 @@ CDS_Table<CDS_Grid>& TableOf() { return GridTable(); }
 // The container an id argument names, or null after reporting the error.
 template <class T>
 T* Find(const RValue& id) {
-  T* container = TableOf<T>().Get(Int(id));
+  T* container = TableOf<T>().Get(ArgInt64(id));
   if (!container) ReportActionError(kNoSuchStructure, false);
   return container;
 }
@@ -57,7 +56,7 @@ DS_HANDLER(F_Create) {
 template <class T>
 DS_HANDLER(F_Destroy) {
   (void)result;
-  if (!TableOf<T>().Destroy(Int(args[0]))) ReportActionError(kNoSuchStructure, false);
+  if (!TableOf<T>().Destroy(ArgInt64(args[0]))) ReportActionError(kNoSuchStructure, false);
 }
 
 template <class T>
@@ -99,7 +98,7 @@ DS_HANDLER(F_Write) {
 template <class T>
 DS_HANDLER(F_Read) {
   (void)result;
-  if (T* c = Find<T>(args[0])) c->Read(args[1].str.view());
+  if (T* c = Find<T>(args[0])) c->Read(ArgString(args[1]));
 }
 
 // Every handler is registered through this guard: built-in functions never
@@ -136,7 +135,7 @@ void RegisterStringForms(const char* prefix) {
 
 DS_HANDLER(F_SetPrecision) {
   (void)result;
-  DSSetPrecision(args[0].real);
+  DSSetPrecision(ArgReal(args[0]));
 }
 
 // --- Stack -----------------------------------------------------------------
@@ -176,25 +175,25 @@ DS_HANDLER(F_ListAdd) {
 }
 DS_HANDLER(F_ListInsert) {
   (void)result;
-  if (auto* c = Find<CDS_List>(args[0])) c->Insert(Int(args[1]), args[2]);
+  if (auto* c = Find<CDS_List>(args[0])) c->Insert(ArgInt64(args[1]), args[2]);
 }
 DS_HANDLER(F_ListReplace) {
   (void)result;
-  if (auto* c = Find<CDS_List>(args[0])) c->Replace(Int(args[1]), args[2]);
+  if (auto* c = Find<CDS_List>(args[0])) c->Replace(ArgInt64(args[1]), args[2]);
 }
 DS_HANDLER(F_ListDelete) {
   (void)result;
-  if (auto* c = Find<CDS_List>(args[0])) c->Delete(Int(args[1]));
+  if (auto* c = Find<CDS_List>(args[0])) c->Delete(ArgInt64(args[1]));
 }
 DS_HANDLER(F_ListFindIndex) {
   if (auto* c = Find<CDS_List>(args[0])) result.real = static_cast<double>(c->FindIndex(args[1]));
 }
 DS_HANDLER(F_ListFindValue) {
-  if (auto* c = Find<CDS_List>(args[0])) result = c->FindValue(Int(args[1]));
+  if (auto* c = Find<CDS_List>(args[0])) result = c->FindValue(ArgInt64(args[1]));
 }
 DS_HANDLER(F_ListSort) {
   (void)result;
-  if (auto* c = Find<CDS_List>(args[0])) c->Sort(RealIsTrue(args[1].real));
+  if (auto* c = Find<CDS_List>(args[0])) c->Sort(ArgBool(args[1]));
 }
 DS_HANDLER(F_ListShuffle) {
   (void)result;
@@ -269,7 +268,7 @@ DS_HANDLER(F_PriorityFindMax) {
 // A grid that cannot be allocated gives -1 and takes no id.
 DS_HANDLER(F_GridCreate) {
   auto grid = std::make_unique<CDS_Grid>();
-  if (!grid->Resize(Int(args[0]), Int(args[1]))) {
+  if (!grid->Resize(ArgInt64(args[0]), ArgInt64(args[1]))) {
     result.real = -1.0;
     return;
   }
@@ -278,7 +277,7 @@ DS_HANDLER(F_GridCreate) {
 // A size that cannot be allocated leaves the grid as it was.
 DS_HANDLER(F_GridResize) {
   (void)result;
-  if (auto* g = Find<CDS_Grid>(args[0])) g->Resize(Int(args[1]), Int(args[2]));
+  if (auto* g = Find<CDS_Grid>(args[0])) g->Resize(ArgInt64(args[1]), ArgInt64(args[2]));
 }
 DS_HANDLER(F_GridWidth) {
   if (auto* g = Find<CDS_Grid>(args[0])) result.real = static_cast<double>(g->Width());
@@ -291,25 +290,27 @@ DS_HANDLER(F_GridClear) {
   if (auto* g = Find<CDS_Grid>(args[0])) g->Clear(args[1]);
 }
 DS_HANDLER(F_GridGet) {
-  if (auto* g = Find<CDS_Grid>(args[0])) result = g->Get(Int(args[1]), Int(args[2]));
+  if (auto* g = Find<CDS_Grid>(args[0])) result = g->Get(ArgInt64(args[1]), ArgInt64(args[2]));
 }
 
 template <GridOp Op>
 DS_HANDLER(F_GridCell) {
   (void)result;
-  if (auto* g = Find<CDS_Grid>(args[0])) g->Apply(Op, Int(args[1]), Int(args[2]), args[3]);
+  if (auto* g = Find<CDS_Grid>(args[0]))
+    g->Apply(Op, ArgInt64(args[1]), ArgInt64(args[2]), args[3]);
 }
 template <GridOp Op>
 DS_HANDLER(F_GridRegion) {
   (void)result;
   if (auto* g = Find<CDS_Grid>(args[0]))
-    g->ApplyRegion(Op, Int(args[1]), Int(args[2]), Int(args[3]), Int(args[4]), args[5]);
+    g->ApplyRegion(Op, ArgInt64(args[1]), ArgInt64(args[2]), ArgInt64(args[3]), ArgInt64(args[4]),
+                   args[5]);
 }
 template <GridOp Op>
 DS_HANDLER(F_GridDisk) {
   (void)result;
   if (auto* g = Find<CDS_Grid>(args[0]))
-    g->ApplyDisk(Op, args[1].real, args[2].real, args[3].real, args[4]);
+    g->ApplyDisk(Op, ArgReal(args[1]), ArgReal(args[2]), ArgReal(args[3]), args[4]);
 }
 template <GridOp Op>
 DS_HANDLER(F_GridGridRegion) {
@@ -318,18 +319,19 @@ DS_HANDLER(F_GridGridRegion) {
   if (!g) return;
   const auto* source = Find<CDS_Grid>(args[1]);
   if (!source) return;
-  g->ApplyGridRegion(Op, *source, Int(args[2]), Int(args[3]), Int(args[4]), Int(args[5]),
-                     Int(args[6]), Int(args[7]));
+  g->ApplyGridRegion(Op, *source, ArgInt64(args[2]), ArgInt64(args[3]), ArgInt64(args[4]),
+                     ArgInt64(args[5]), ArgInt64(args[6]), ArgInt64(args[7]));
 }
 template <GridStat Stat>
 DS_HANDLER(F_GridStat) {
   if (auto* g = Find<CDS_Grid>(args[0]))
-    result.real = g->RegionStat(Stat, Int(args[1]), Int(args[2]), Int(args[3]), Int(args[4]));
+    result.real = g->RegionStat(Stat, ArgInt64(args[1]), ArgInt64(args[2]), ArgInt64(args[3]),
+                                ArgInt64(args[4]));
 }
 template <GridStat Stat>
 DS_HANDLER(F_GridDiskStat) {
   if (auto* g = Find<CDS_Grid>(args[0]))
-    result.real = g->DiskStat(Stat, args[1].real, args[2].real, args[3].real);
+    result.real = g->DiskStat(Stat, ArgReal(args[1]), ArgReal(args[2]), ArgReal(args[3]));
 }
 
 // Which answer a value search gives: found (1 or 0), the x or the y of the
@@ -350,8 +352,8 @@ DS_HANDLER(F_GridValue) {
   auto* g = Find<CDS_Grid>(args[0]);
   if (!g) return;
   std::int64_t x = 0, y = 0;
-  const bool found =
-      g->FindInRegion(args[5], Int(args[1]), Int(args[2]), Int(args[3]), Int(args[4]), x, y);
+  const bool found = g->FindInRegion(args[5], ArgInt64(args[1]), ArgInt64(args[2]),
+                                     ArgInt64(args[3]), ArgInt64(args[4]), x, y);
   result.real = SearchAnswer(A, found, x, y);
 }
 template <Answer A>
@@ -359,7 +361,8 @@ DS_HANDLER(F_GridValueDisk) {
   auto* g = Find<CDS_Grid>(args[0]);
   if (!g) return;
   std::int64_t x = 0, y = 0;
-  const bool found = g->FindInDisk(args[4], args[1].real, args[2].real, args[3].real, x, y);
+  const bool found =
+      g->FindInDisk(args[4], ArgReal(args[1]), ArgReal(args[2]), ArgReal(args[3]), x, y);
   result.real = SearchAnswer(A, found, x, y);
 }
 DS_HANDLER(F_GridShuffle) {
@@ -369,7 +372,7 @@ DS_HANDLER(F_GridShuffle) {
 
 }  // namespace
 
-ENCORE_REGISTER_FAMILY(DataStructures) {
+void RegisterDataStructureFunctions() {
   RegisterFunction("ds_set_precision", &Guarded<&F_SetPrecision>, 1);
 
   RegisterCommon<CDS_Stack>("ds_stack_");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "data/Background_Class.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-bool Flag(const RValue& v) { return v.real >= 0.5; }
-int Int(const RValue& v) { return Rnd(v.real); }
 void Bool(RValue& r, bool b) { r.SetReal(b ? 1 : 0); }
 
 // In secure mode only names in the current folder may be written.
@@ -55,21 +54,21 @@ FN(F_DisplayGetHeight) { result.SetReal(PlatformDisplayMode().height); }
 FN(F_DisplayGetColordepth) { result.SetReal(PlatformDisplayMode().bits); }
 FN(F_DisplayGetFrequency) { result.SetReal(PlatformDisplayMode().frequency); }
 FN(F_DisplaySetSize) {
-  ModeChanged(result, PlatformChangeDisplayMode(Int(args[0]), Int(args[1]), 0, 0, false));
+  ModeChanged(result, PlatformChangeDisplayMode(ArgInt32(args[0]), ArgInt32(args[1]), 0, 0, false));
 }
 FN(F_DisplaySetColordepth) {
-  ModeChanged(result, PlatformChangeDisplayMode(0, 0, 0, Int(args[0]), false));
+  ModeChanged(result, PlatformChangeDisplayMode(0, 0, 0, ArgInt32(args[0]), false));
 }
 FN(F_DisplaySetFrequency) {
-  ModeChanged(result, PlatformChangeDisplayMode(0, 0, Int(args[0]), 0, false));
+  ModeChanged(result, PlatformChangeDisplayMode(0, 0, ArgInt32(args[0]), 0, false));
 }
 FN(F_DisplaySetAll) {
-  ModeChanged(result, PlatformChangeDisplayMode(Int(args[0]), Int(args[1]), Int(args[2]),
-                                                Int(args[3]), false));
+  ModeChanged(result, PlatformChangeDisplayMode(ArgInt32(args[0]), ArgInt32(args[1]),
+                                                ArgInt32(args[2]), ArgInt32(args[3]), false));
 }
 FN(F_DisplayTestAll) {
-  Bool(result, PlatformChangeDisplayMode(Int(args[0]), Int(args[1]), Int(args[2]), Int(args[3]),
-                                         true));
+  Bool(result, PlatformChangeDisplayMode(ArgInt32(args[0]), ArgInt32(args[1]), ArgInt32(args[2]),
+                                         ArgInt32(args[3]), true));
 }
 FN(F_DisplayReset) {
   PlatformRestoreDisplayMode();
@@ -85,32 +84,30 @@ FN(F_DisplayMouseGetY) {
   PlatformMouseScreen(x, y);
   result.SetReal(y);
 }
-FN(F_DisplayMouseSet) { PlatformMouseSetScreen(Int(args[0]), Int(args[1])); }
+FN(F_DisplayMouseSet) { PlatformMouseSetScreen(ArgInt32(args[0]), ArgInt32(args[1])); }
 
-FN(F_WindowSetVisible) { WindowSetVisible(Flag(args[0])); }
+FN(F_WindowSetVisible) { WindowSetVisible(ArgBool(args[0])); }
 FN(F_WindowGetVisible) { Bool(result, PlatformWindowVisible()); }
-FN(F_WindowSetFullscreen) { WindowSetFullscreen(Flag(args[0])); }
+FN(F_WindowSetFullscreen) { WindowSetFullscreen(ArgBool(args[0])); }
 FN(F_WindowGetFullscreen) { Bool(result, g_display.window.fullscreen); }
-FN(F_WindowSetShowborder) { WindowSetShowBorder(Flag(args[0])); }
+FN(F_WindowSetShowborder) { WindowSetShowBorder(ArgBool(args[0])); }
 FN(F_WindowGetShowborder) { Bool(result, g_display.window.show_border); }
-FN(F_WindowSetShowicons) { WindowSetShowIcons(Flag(args[0])); }
+FN(F_WindowSetShowicons) { WindowSetShowIcons(ArgBool(args[0])); }
 FN(F_WindowGetShowicons) { Bool(result, g_display.window.show_icons); }
-FN(F_WindowSetStayontop) { WindowSetStayOnTop(Flag(args[0])); }
+FN(F_WindowSetStayontop) { WindowSetStayOnTop(ArgBool(args[0])); }
 FN(F_WindowGetStayontop) { Bool(result, g_display.window.stay_on_top); }
-FN(F_WindowSetSizeable) { WindowSetSizeable(Flag(args[0])); }
+FN(F_WindowSetSizeable) { WindowSetSizeable(ArgBool(args[0])); }
 FN(F_WindowGetSizeable) { Bool(result, g_display.window.sizeable); }
-FN(F_WindowSetCaption) {
-  WindowSetCaption(args[0].IsString() ? std::string(args[0].str.view()) : std::string());
-}
+FN(F_WindowSetCaption) { WindowSetCaption(std::string(ArgString(args[0]))); }
 FN(F_WindowGetCaption) { result.SetString(RString(g_display.window.caption)); }
-FN(F_WindowSetCursor) { WindowSetCursor(Int(args[0])); }
+FN(F_WindowSetCursor) { WindowSetCursor(ArgInt32(args[0])); }
 FN(F_WindowGetCursor) { result.SetReal(g_display.window.cursor); }
-FN(F_WindowSetColor) { WindowSetColor(Int(args[0])); }
+FN(F_WindowSetColor) { WindowSetColor(ArgInt32(args[0])); }
 FN(F_WindowGetColor) { result.SetReal(g_display.window.color); }
-FN(F_WindowSetPosition) { WindowSetPosition(Int(args[0]), Int(args[1])); }
-FN(F_WindowSetSize) { WindowSetSize(Int(args[0]), Int(args[1])); }
+FN(F_WindowSetPosition) { WindowSetPosition(ArgInt32(args[0]), ArgInt32(args[1])); }
+FN(F_WindowSetSize) { WindowSetSize(ArgInt32(args[0]), ArgInt32(args[1])); }
 FN(F_WindowSetRectangle) {
-  WindowSetRectangle(Int(args[0]), Int(args[1]), Int(args[2]), Int(args[3]));
+  WindowSetRectangle(ArgInt32(args[0]), ArgInt32(args[1]), ArgInt32(args[2]), ArgInt32(args[3]));
 }
 FN(F_WindowCenter) { WindowCenter(); }
 FN(F_WindowDefault) { WindowDefault(); }
@@ -118,10 +115,12 @@ FN(F_WindowGetX) { result.SetReal(PlatformWindowClient().x); }
 FN(F_WindowGetY) { result.SetReal(PlatformWindowClient().y); }
 FN(F_WindowGetWidth) { result.SetReal(PlatformWindowClient().w); }
 FN(F_WindowGetHeight) { result.SetReal(PlatformWindowClient().h); }
-FN(F_WindowSetRegionSize) { WindowSetRegionSize(Int(args[0]), Int(args[1]), Flag(args[2])); }
+FN(F_WindowSetRegionSize) {
+  WindowSetRegionSize(ArgInt32(args[0]), ArgInt32(args[1]), ArgBool(args[2]));
+}
 FN(F_WindowGetRegionWidth) { result.SetReal(g_display.region.width); }
 FN(F_WindowGetRegionHeight) { result.SetReal(g_display.region.height); }
-FN(F_WindowSetRegionScale) { WindowSetRegionScale(args[0].real, Flag(args[1])); }
+FN(F_WindowSetRegionScale) { WindowSetRegionScale(ArgReal(args[0]), ArgBool(args[1])); }
 FN(F_WindowGetRegionScale) { result.SetReal(g_display.region.scale); }
 FN(F_WindowMouseGetX) {
   int x, y;
@@ -135,7 +134,7 @@ FN(F_WindowMouseGetY) {
 }
 FN(F_WindowMouseSet) {
   const RWindowRect c = PlatformWindowClient();
-  PlatformMouseSetScreen(c.x + Int(args[0]), c.y + Int(args[1]));
+  PlatformMouseSetScreen(c.x + ArgInt32(args[0]), c.y + ArgInt32(args[1]));
 }
 static void ViewMouse(int v, int& x, int& y) {
   int rx, ry;
@@ -144,12 +143,12 @@ static void ViewMouse(int v, int& x, int& y) {
 }
 FN(F_WindowViewMouseGetX) {
   int x, y;
-  ViewMouse(Int(args[0]), x, y);
+  ViewMouse(ArgInt32(args[0]), x, y);
   result.SetReal(x);
 }
 FN(F_WindowViewMouseGetY) {
   int x, y;
-  ViewMouse(Int(args[0]), x, y);
+  ViewMouse(ArgInt32(args[0]), x, y);
   result.SetReal(y);
 }
 static void RegionMouseSet(int rx, int ry) {
@@ -161,7 +160,7 @@ static void RegionMouseSet(int rx, int ry) {
 }
 FN(F_WindowViewMouseSet) {
   int rx, ry;
-  RoomToRegion(Int(args[0]), Int(args[1]), Int(args[2]), rx, ry);
+  RoomToRegion(ArgInt32(args[0]), ArgInt32(args[1]), ArgInt32(args[2]), rx, ry);
   RegionMouseSet(rx, ry);
 }
 FN(F_WindowViewsMouseGetX) {
@@ -177,16 +176,16 @@ FN(F_WindowViewsMouseGetY) {
 FN(F_WindowViewsMouseSet) {
   int v = 0;
   while (v < kViewMappings && !g_display.views[v].active) ++v;
-  int rx = Int(args[0]), ry = Int(args[1]);
-  if (v < kViewMappings) RoomToRegion(v, Int(args[0]), Int(args[1]), rx, ry);
+  int rx = ArgInt32(args[0]), ry = ArgInt32(args[1]);
+  if (v < kViewMappings) RoomToRegion(v, ArgInt32(args[0]), ArgInt32(args[1]), rx, ry);
   RegionMouseSet(rx, ry);
 }
 
 FN(F_SetSynchronization) {
-  g_display.vsync = Flag(args[0]);
+  g_display.vsync = ArgBool(args[0]);
   RenderDevice().SetVSync(g_display.vsync);
 }
-FN(F_SetAutomaticDraw) { g_run.automatic_draw = Flag(args[0]); }
+FN(F_SetAutomaticDraw) { g_run.automatic_draw = ArgBool(args[0]); }
 FN(F_ScreenRedraw) {
   DrawFrame();
   DisplayEndFrame();
@@ -195,44 +194,43 @@ FN(F_ScreenRedraw) {
 FN(F_ScreenRefresh) { DisplayRepresent(); }
 FN(F_ScreenWaitVsync) { PlatformWaitVerticalBlank(); }
 FN(F_ScreenSave) {
-  SaveScreen(args[0].IsString() ? std::string(args[0].str.view()) : std::string(), 0, 0,
-             g_display.render_w, g_display.render_h);
+  SaveScreen(std::string(ArgString(args[0])), 0, 0, g_display.render_w, g_display.render_h);
 }
 FN(F_ScreenSavePart) {
-  SaveScreen(args[0].IsString() ? std::string(args[0].str.view()) : std::string(), Int(args[1]),
-             Int(args[2]), Int(args[3]), Int(args[4]));
+  SaveScreen(std::string(ArgString(args[0])), ArgInt32(args[1]), ArgInt32(args[2]),
+             ArgInt32(args[3]), ArgInt32(args[4]));
 }
 FN(F_DrawGetpixel) {
   int rx, ry;
-  RoomToRegion(g_display.current_view, args[0].real, args[1].real, rx, ry);
+  RoomToRegion(g_display.current_view, ArgReal(args[0]), ArgReal(args[1]), rx, ry);
   result.SetReal(DisplayPixel(rx, ry));
 }
 
 FN(F_SpriteGetTexture) {
-  const CSprite* s = GetSprite(Int(args[0]));
+  const CSprite* s = GetSprite(ArgInt32(args[0]));
   if (!s) {
     ReportActionError("Trying to get texture from non-existing sprite.", false);
     return;
   }
-  int image = Int(args[1]);
-  if (image < 0) image = self ? static_cast<int>(std::floor(self->image_index)) : 0;
+  int image = ArgInt32(args[1]);
+  if (image < 0) image = self ? self->CurrentImage() : 0;
   result.SetReal(s->ImageTexture(image));
 }
 FN(F_BackgroundGetTexture) {
-  const CBackground* b = GetBackground(Int(args[0]));
+  const CBackground* b = GetBackground(ArgInt32(args[0]));
   if (!b) {
     ReportActionError("Trying to get texture from non-existing background.", false);
     return;
   }
   result.SetReal(b->texture);
 }
-FN(F_TextureExists) { Bool(result, TextureExists(Int(args[0]))); }
-FN(F_TextureGetWidth) { result.SetReal(TextureWidthFraction(Int(args[0]))); }
-FN(F_TextureGetHeight) { result.SetReal(TextureHeightFraction(Int(args[0]))); }
-FN(F_TexturePreload) { TexturePreload(Int(args[0])); }
-FN(F_TextureSetPriority) { TextureSetPriority(Int(args[0]), Int(args[1])); }
-FN(F_TextureSetInterpolation) { DisplaySetInterpolation(Flag(args[0])); }
-FN(F_TextureSetBlending) { DisplaySetTextureBlending(Flag(args[0])); }
-FN(F_TextureSetRepeat) { DisplaySetTextureRepeat(Flag(args[0])); }
+FN(F_TextureExists) { Bool(result, TextureExists(ArgInt32(args[0]))); }
+FN(F_TextureGetWidth) { result.SetReal(TextureWidthFraction(ArgInt32(args[0]))); }
+FN(F_TextureGetHeight) { result.SetReal(TextureHeightFraction(ArgInt32(args[0]))); }
+FN(F_TexturePreload) { TexturePreload(ArgInt32(args[0])); }
+FN(F_TextureSetPriority) { TextureSetPriority(ArgInt32(args[0]), ArgInt32(args[1])); }
+FN(F_TextureSetInterpolation) { DisplaySetInterpolation(ArgBool(args[0])); }
+FN(F_TextureSetBlending) { DisplaySetTextureBlending(ArgBool(args[0])); }
+FN(F_TextureSetRepeat) { DisplaySetTextureRepeat(ArgBool(args[0])); }
 
 #undef FN

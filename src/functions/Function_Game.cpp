@@ -2,21 +2,20 @@
 // pending request; the main loop carries them out between steps.
 #include <string>
 
+#include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
-#include "code/Code_Operator.h"
+#include "functions/Function_Families.h"
 #include "run/Event_Main.h"
 #include "run/Run_Main.h"
 #include "run/Run_Resources.h"
 
 namespace {
 
-int Arg(const RValue* args, int i) { return RealToInt32(args[i].real); }
-
 bool RoomExists(int index) { return RoomStore().Exists(index); }
 
 void F_RoomGoto(CInstance*, CInstance*, int, RValue&, RValue* args) {
-  GotoRoomRequest(Arg(args, 0));
+  GotoRoomRequest(ArgInt32(args[0]));
 }
 
 void F_RoomGotoPrevious(CInstance*, CInstance*, int, RValue&, RValue*) {
@@ -38,12 +37,12 @@ void F_RoomGotoNext(CInstance*, CInstance*, int, RValue&, RValue*) {
 }
 
 void F_RoomPrevious(CInstance*, CInstance*, int, RValue& result, RValue* args) {
-  const int room = Arg(args, 0);
+  const int room = ArgInt32(args[0]);
   result.real = RoomExists(room) && room != FirstRoom() ? PreviousRoom(room) : -1;
 }
 
 void F_RoomNext(CInstance*, CInstance*, int, RValue& result, RValue* args) {
-  const int room = Arg(args, 0);
+  const int room = ArgInt32(args[0]);
   result.real = RoomExists(room) && room != LastRoom() ? NextRoom(room) : -1;
 }
 
@@ -64,20 +63,20 @@ void F_EventInherited(CInstance* self, CInstance* other, int, RValue&, RValue*) 
 }
 
 void F_EventPerform(CInstance* self, CInstance* other, int, RValue&, RValue* args) {
-  PerformEventOf(self, other, Arg(args, 0), Arg(args, 1));
+  PerformEventOf(self, other, ArgInt32(args[0]), ArgInt32(args[1]));
 }
 
 void F_EventUser(CInstance* self, CInstance* other, int, RValue&, RValue* args) {
-  PerformEventOf(self, other, ev_other, Arg(args, 0) + ev_user0);
+  PerformEventOf(self, other, ev_other, ArgInt32(args[0]) + ev_user0);
 }
 
 void F_EventPerformObject(CInstance* self, CInstance* other, int, RValue&, RValue* args) {
-  PerformEvent(self, other, Arg(args, 0), Arg(args, 1), Arg(args, 2));
+  PerformEvent(self, other, ArgInt32(args[0]), ArgInt32(args[1]), ArgInt32(args[2]));
 }
 
 }  // namespace
 
-ENCORE_REGISTER_FAMILY(Game) {
+void RegisterGameFunctions() {
   RegisterFunction("room_goto", &F_RoomGoto, 1);
   RegisterFunction("room_goto_previous", &F_RoomGotoPrevious, 0);
   RegisterFunction("room_goto_next", &F_RoomGotoNext, 0);

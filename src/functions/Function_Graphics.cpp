@@ -3,13 +3,14 @@
 // shapes; primitive lists; textures; sprites and backgrounds; tiles. The
 // drawing, colour, shape, primitive, sprite and background handlers live
 // here; the display and texture handlers in Function_Display.cpp.
-#include <cmath>
 #include <cstdint>
 
+#include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "data/Room_Class.h"
 #include "functions/Function_Display.h"
+#include "functions/Function_Families.h"
 #include "functions/Function_Tiles.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
@@ -22,103 +23,102 @@ namespace {
   void name([[maybe_unused]] CInstance* self, CInstance*, int, [[maybe_unused]] RValue& result, \
             [[maybe_unused]] RValue* args)
 
-bool Flag(const RValue& v) { return v.real >= 0.5; }
-int Int(const RValue& v) { return Rnd(v.real); }
-double Real(const RValue& v) { return v.real; }
-// Colours and colour channels: nearest integer, halves to even, in 64 bits.
-std::int64_t Col(const RValue& v) {
-  const double r = std::nearbyint(v.real);
-  if (!(r > -9.2e18 && r < 9.2e18)) return 0;
-  return static_cast<std::int64_t>(r);
-}
 void Real(RValue& r, double v) { r.SetReal(v); }
 
 // ---- Drawing state and colours -------------------------------------------------
 
-FN(F_DrawSetColor) { DrawSetColor(Col(args[0])); }
-FN(F_DrawSetAlpha) { DrawSetAlpha(Real(args[0])); }
+FN(F_DrawSetColor) { DrawSetColor(ArgInt64(args[0])); }
+FN(F_DrawSetAlpha) { DrawSetAlpha(ArgReal(args[0])); }
 FN(F_DrawGetColor) { Real(result, DrawGetColor()); }
 FN(F_DrawGetAlpha) { Real(result, DrawGetAlpha()); }
-FN(F_MakeColorRgb) { Real(result, double(MakeColorRgb(Col(args[0]), Col(args[1]), Col(args[2])))); }
-FN(F_MakeColorHsv) { Real(result, double(MakeColorHsv(Col(args[0]), Col(args[1]), Col(args[2])))); }
-FN(F_ColorGetRed) { Real(result, double(ColorGetRed(Col(args[0])))); }
-FN(F_ColorGetGreen) { Real(result, double(ColorGetGreen(Col(args[0])))); }
-FN(F_ColorGetBlue) { Real(result, double(ColorGetBlue(Col(args[0])))); }
-FN(F_ColorGetHue) { Real(result, ColorGetHue(Col(args[0]))); }
-FN(F_ColorGetSaturation) { Real(result, ColorGetSaturation(Col(args[0]))); }
-FN(F_ColorGetValue) { Real(result, ColorGetValue(Col(args[0]))); }
-FN(F_MergeColor) { Real(result, double(MergeColor(Col(args[0]), Col(args[1]), Real(args[2])))); }
-FN(F_DrawSetBlendMode) { DrawSetBlendMode(Int(args[0])); }
-FN(F_DrawSetBlendModeExt) { DrawSetBlendModeExt(Int(args[0]), Int(args[1])); }
-FN(F_DrawClear) { DrawClear(static_cast<int>(Col(args[0]))); }
-FN(F_DrawClearAlpha) { DrawClearAlpha(static_cast<int>(Col(args[0])), Real(args[1])); }
-FN(F_DrawSetCirclePrecision) { DrawSetCirclePrecision(Int(args[0])); }
+FN(F_MakeColorRgb) {
+  Real(result, double(MakeColorRgb(ArgInt64(args[0]), ArgInt64(args[1]), ArgInt64(args[2]))));
+}
+FN(F_MakeColorHsv) {
+  Real(result, double(MakeColorHsv(ArgInt64(args[0]), ArgInt64(args[1]), ArgInt64(args[2]))));
+}
+FN(F_ColorGetRed) { Real(result, double(ColorGetRed(ArgInt64(args[0])))); }
+FN(F_ColorGetGreen) { Real(result, double(ColorGetGreen(ArgInt64(args[0])))); }
+FN(F_ColorGetBlue) { Real(result, double(ColorGetBlue(ArgInt64(args[0])))); }
+FN(F_ColorGetHue) { Real(result, ColorGetHue(ArgInt64(args[0]))); }
+FN(F_ColorGetSaturation) { Real(result, ColorGetSaturation(ArgInt64(args[0]))); }
+FN(F_ColorGetValue) { Real(result, ColorGetValue(ArgInt64(args[0]))); }
+FN(F_MergeColor) {
+  Real(result, double(MergeColor(ArgInt64(args[0]), ArgInt64(args[1]), ArgReal(args[2]))));
+}
+FN(F_DrawSetBlendMode) { DrawSetBlendMode(ArgInt32(args[0])); }
+FN(F_DrawSetBlendModeExt) { DrawSetBlendModeExt(ArgInt32(args[0]), ArgInt32(args[1])); }
+FN(F_DrawClear) { DrawClear(ArgInt32(args[0])); }
+FN(F_DrawClearAlpha) { DrawClearAlpha(ArgInt32(args[0]), ArgReal(args[1])); }
+FN(F_DrawSetCirclePrecision) { DrawSetCirclePrecision(ArgInt32(args[0])); }
 
 // ---- Shapes --------------------------------------------------------------------
 
-#define A(i) Real(args[i])
+#define A(i) ArgReal(args[i])
 FN(F_DrawPoint) { DrawPoint(A(0), A(1)); }
 FN(F_DrawLine) { DrawLine(A(0), A(1), A(2), A(3)); }
 FN(F_DrawLineWidth) { DrawLineWidth(A(0), A(1), A(2), A(3), A(4)); }
-FN(F_DrawRectangle) { DrawRectangle(A(0), A(1), A(2), A(3), Flag(args[4])); }
-FN(F_DrawRoundrect) { DrawRoundRect(A(0), A(1), A(2), A(3), Flag(args[4])); }
-FN(F_DrawTriangle) { DrawTriangle(A(0), A(1), A(2), A(3), A(4), A(5), Flag(args[6])); }
-FN(F_DrawCircle) { DrawCircle(A(0), A(1), A(2), Flag(args[3])); }
-FN(F_DrawEllipse) { DrawEllipse(A(0), A(1), A(2), A(3), Flag(args[4])); }
+FN(F_DrawRectangle) { DrawRectangle(A(0), A(1), A(2), A(3), ArgBool(args[4])); }
+FN(F_DrawRoundrect) { DrawRoundRect(A(0), A(1), A(2), A(3), ArgBool(args[4])); }
+FN(F_DrawTriangle) { DrawTriangle(A(0), A(1), A(2), A(3), A(4), A(5), ArgBool(args[6])); }
+FN(F_DrawCircle) { DrawCircle(A(0), A(1), A(2), ArgBool(args[3])); }
+FN(F_DrawEllipse) { DrawEllipse(A(0), A(1), A(2), A(3), ArgBool(args[4])); }
 FN(F_DrawArrow) { DrawArrow(A(0), A(1), A(2), A(3), A(4)); }
-FN(F_DrawButton) { DrawButton(A(0), A(1), A(2), A(3), Flag(args[4])); }
+FN(F_DrawButton) { DrawButton(A(0), A(1), A(2), A(3), ArgBool(args[4])); }
 FN(F_DrawHealthbar) {
-  DrawHealthbar(A(0), A(1), A(2), A(3), A(4), Col(args[5]), Col(args[6]), Col(args[7]),
-                Int(args[8]), Flag(args[9]), Flag(args[10]));
+  DrawHealthbar(A(0), A(1), A(2), A(3), A(4), ArgInt64(args[5]), ArgInt64(args[6]),
+                ArgInt64(args[7]), ArgInt32(args[8]), ArgBool(args[9]), ArgBool(args[10]));
 }
 FN(F_DrawPath) {
-  if (!DrawPath(Int(args[0]), A(1), A(2), Flag(args[3])))
+  if (!DrawPath(ArgInt32(args[0]), A(1), A(2), ArgBool(args[3])))
     ReportActionError("Trying to drawn non-existing path.", false);
 }
-FN(F_DrawPointColor) { DrawPointColor(A(0), A(1), Col(args[2])); }
-FN(F_DrawLineColor) { DrawLineColor(A(0), A(1), A(2), A(3), Col(args[4]), Col(args[5])); }
+FN(F_DrawPointColor) { DrawPointColor(A(0), A(1), ArgInt64(args[2])); }
+FN(F_DrawLineColor) { DrawLineColor(A(0), A(1), A(2), A(3), ArgInt64(args[4]), ArgInt64(args[5])); }
 FN(F_DrawLineWidthColor) {
-  DrawLineWidthColor(A(0), A(1), A(2), A(3), A(4), Col(args[5]), Col(args[6]));
+  DrawLineWidthColor(A(0), A(1), A(2), A(3), A(4), ArgInt64(args[5]), ArgInt64(args[6]));
 }
 FN(F_DrawRectangleColor) {
-  DrawRectangleColor(A(0), A(1), A(2), A(3), Col(args[4]), Col(args[5]), Col(args[6]), Col(args[7]),
-                     Flag(args[8]));
+  DrawRectangleColor(A(0), A(1), A(2), A(3), ArgInt64(args[4]), ArgInt64(args[5]),
+                     ArgInt64(args[6]), ArgInt64(args[7]), ArgBool(args[8]));
 }
 FN(F_DrawRoundrectColor) {
-  DrawRoundRectColor(A(0), A(1), A(2), A(3), Col(args[4]), Col(args[5]), Flag(args[6]));
+  DrawRoundRectColor(A(0), A(1), A(2), A(3), ArgInt64(args[4]), ArgInt64(args[5]),
+                     ArgBool(args[6]));
 }
 FN(F_DrawTriangleColor) {
-  DrawTriangleColor(A(0), A(1), A(2), A(3), A(4), A(5), Col(args[6]), Col(args[7]), Col(args[8]),
-                    Flag(args[9]));
+  DrawTriangleColor(A(0), A(1), A(2), A(3), A(4), A(5), ArgInt64(args[6]), ArgInt64(args[7]),
+                    ArgInt64(args[8]), ArgBool(args[9]));
 }
 FN(F_DrawCircleColor) {
-  DrawCircleColor(A(0), A(1), A(2), Col(args[3]), Col(args[4]), Flag(args[5]));
+  DrawCircleColor(A(0), A(1), A(2), ArgInt64(args[3]), ArgInt64(args[4]), ArgBool(args[5]));
 }
 FN(F_DrawEllipseColor) {
-  DrawEllipseColor(A(0), A(1), A(2), A(3), Col(args[4]), Col(args[5]), Flag(args[6]));
+  DrawEllipseColor(A(0), A(1), A(2), A(3), ArgInt64(args[4]), ArgInt64(args[5]), ArgBool(args[6]));
 }
 
 // ---- Primitive lists ---------------------------------------------------------
 
-FN(F_DrawPrimitiveBegin) { DrawPrimitiveBegin(Int(args[0]), -1); }
-FN(F_DrawPrimitiveBeginTexture) { DrawPrimitiveBegin(Int(args[0]), Int(args[1])); }
+FN(F_DrawPrimitiveBegin) { DrawPrimitiveBegin(ArgInt32(args[0]), -1); }
+FN(F_DrawPrimitiveBeginTexture) { DrawPrimitiveBegin(ArgInt32(args[0]), ArgInt32(args[1])); }
 FN(F_DrawPrimitiveEnd) { DrawPrimitiveEnd(); }
 FN(F_DrawVertex) { DrawVertex(A(0), A(1)); }
-FN(F_DrawVertexColor) { DrawVertexArgb(A(0), A(1), 0, 0, DrawDeviceColor(Col(args[2]), A(3))); }
+FN(F_DrawVertexColor) {
+  DrawVertexArgb(A(0), A(1), 0, 0, DrawDeviceColor(ArgInt64(args[2]), A(3)));
+}
 FN(F_DrawVertexTexture) { DrawVertexArgb(A(0), A(1), A(2), A(3), DrawCurrentDeviceColor()); }
 FN(F_DrawVertexTextureColor) {
-  DrawVertexArgb(A(0), A(1), A(2), A(3), DrawDeviceColor(Col(args[4]), A(5)));
+  DrawVertexArgb(A(0), A(1), A(2), A(3), DrawDeviceColor(ArgInt64(args[4]), A(5)));
 }
 
 // ---- Sprites and backgrounds -------------------------------------------------
 
 // A subimage below 0 means the calling instance's current image.
 int Subimage(CInstance* self, const RValue& v) {
-  const int i = Int(v);
+  const int i = ArgInt32(v);
   if (i >= 0) return i;
-  return self ? static_cast<int>(std::floor(self->image_index)) : 0;
+  return self ? self->CurrentImage() : 0;
 }
-int C(const RValue& v) { return static_cast<int>(Col(v)); }
 void NoSprite(bool drawn) {
   if (!drawn) ReportActionError("Trying to draw non-existing sprite.", false);
 }
@@ -128,70 +128,78 @@ void NoBackground(bool drawn) {
 double RoomWidth() { return g_current_room ? g_current_room->width : 0; }
 double RoomHeight() { return g_current_room ? g_current_room->height : 0; }
 
-FN(F_DrawSprite) { NoSprite(DrawSprite(Int(args[0]), Subimage(self, args[1]), A(2), A(3))); }
+FN(F_DrawSprite) { NoSprite(DrawSprite(ArgInt32(args[0]), Subimage(self, args[1]), A(2), A(3))); }
 FN(F_DrawSpriteExt) {
-  NoSprite(DrawSpriteExt(Int(args[0]), Subimage(self, args[1]), A(2), A(3), A(4), A(5), A(6),
-                         C(args[7]), A(8)));
+  NoSprite(DrawSpriteExt(ArgInt32(args[0]), Subimage(self, args[1]), A(2), A(3), A(4), A(5), A(6),
+                         ArgInt32(args[7]), A(8)));
 }
 FN(F_DrawSpriteStretched) {
-  NoSprite(DrawSpriteStretched(Int(args[0]), Subimage(self, args[1]), A(2), A(3), A(4), A(5),
+  NoSprite(DrawSpriteStretched(ArgInt32(args[0]), Subimage(self, args[1]), A(2), A(3), A(4), A(5),
                                0xFFFFFF, 1));
 }
 FN(F_DrawSpriteStretchedExt) {
-  NoSprite(DrawSpriteStretched(Int(args[0]), Subimage(self, args[1]), A(2), A(3), A(4), A(5),
-                               C(args[6]), A(7)));
+  NoSprite(DrawSpriteStretched(ArgInt32(args[0]), Subimage(self, args[1]), A(2), A(3), A(4), A(5),
+                               ArgInt32(args[6]), A(7)));
 }
 FN(F_DrawSpritePart) {
-  NoSprite(DrawSpritePart(Int(args[0]), Subimage(self, args[1]), Int(args[2]), Int(args[3]),
-                          Int(args[4]), Int(args[5]), A(6), A(7), 1, 1, 0xFFFFFF, 1));
+  NoSprite(DrawSpritePart(ArgInt32(args[0]), Subimage(self, args[1]), ArgInt32(args[2]),
+                          ArgInt32(args[3]), ArgInt32(args[4]), ArgInt32(args[5]), A(6), A(7), 1, 1,
+                          0xFFFFFF, 1));
 }
 FN(F_DrawSpritePartExt) {
-  NoSprite(DrawSpritePart(Int(args[0]), Subimage(self, args[1]), Int(args[2]), Int(args[3]),
-                          Int(args[4]), Int(args[5]), A(6), A(7), A(8), A(9), C(args[10]), A(11)));
+  NoSprite(DrawSpritePart(ArgInt32(args[0]), Subimage(self, args[1]), ArgInt32(args[2]),
+                          ArgInt32(args[3]), ArgInt32(args[4]), ArgInt32(args[5]), A(6), A(7), A(8),
+                          A(9), ArgInt32(args[10]), A(11)));
 }
 FN(F_DrawSpriteGeneral) {
-  NoSprite(DrawSpriteGeneral(Int(args[0]), Subimage(self, args[1]), Int(args[2]), Int(args[3]),
-                             Int(args[4]), Int(args[5]), A(6), A(7), A(8), A(9), A(10), C(args[11]),
-                             C(args[12]), C(args[13]), C(args[14]), A(15)));
+  NoSprite(DrawSpriteGeneral(ArgInt32(args[0]), Subimage(self, args[1]), ArgInt32(args[2]),
+                             ArgInt32(args[3]), ArgInt32(args[4]), ArgInt32(args[5]), A(6), A(7),
+                             A(8), A(9), A(10), ArgInt32(args[11]), ArgInt32(args[12]),
+                             ArgInt32(args[13]), ArgInt32(args[14]), A(15)));
 }
 FN(F_DrawSpriteTiled) {
-  NoSprite(DrawSpriteTiled(Int(args[0]), Subimage(self, args[1]), A(2), A(3), 1, 1, 0xFFFFFF, 1, 0,
-                           0, RoomWidth(), RoomHeight()));
+  NoSprite(DrawSpriteTiled(ArgInt32(args[0]), Subimage(self, args[1]), A(2), A(3), 1, 1, 0xFFFFFF,
+                           1, 0, 0, RoomWidth(), RoomHeight()));
 }
 FN(F_DrawSpriteTiledExt) {
-  NoSprite(DrawSpriteTiled(Int(args[0]), Subimage(self, args[1]), A(2), A(3), A(4), A(5),
-                           C(args[6]), A(7), 0, 0, RoomWidth(), RoomHeight()));
+  NoSprite(DrawSpriteTiled(ArgInt32(args[0]), Subimage(self, args[1]), A(2), A(3), A(4), A(5),
+                           ArgInt32(args[6]), A(7), 0, 0, RoomWidth(), RoomHeight()));
 }
-FN(F_DrawBackground) { NoBackground(DrawBackground(Int(args[0]), A(1), A(2))); }
+FN(F_DrawBackground) { NoBackground(DrawBackground(ArgInt32(args[0]), A(1), A(2))); }
 FN(F_DrawBackgroundExt) {
-  NoBackground(DrawBackgroundExt(Int(args[0]), A(1), A(2), A(3), A(4), A(5), C(args[6]), A(7)));
+  NoBackground(
+      DrawBackgroundExt(ArgInt32(args[0]), A(1), A(2), A(3), A(4), A(5), ArgInt32(args[6]), A(7)));
 }
 FN(F_DrawBackgroundStretched) {
-  NoBackground(DrawBackgroundStretched(Int(args[0]), A(1), A(2), A(3), A(4), 0xFFFFFF, 1));
+  NoBackground(DrawBackgroundStretched(ArgInt32(args[0]), A(1), A(2), A(3), A(4), 0xFFFFFF, 1));
 }
 FN(F_DrawBackgroundStretchedExt) {
-  NoBackground(DrawBackgroundStretched(Int(args[0]), A(1), A(2), A(3), A(4), C(args[5]), A(6)));
+  NoBackground(
+      DrawBackgroundStretched(ArgInt32(args[0]), A(1), A(2), A(3), A(4), ArgInt32(args[5]), A(6)));
 }
 FN(F_DrawBackgroundPart) {
-  NoBackground(DrawBackgroundPart(Int(args[0]), Int(args[1]), Int(args[2]), Int(args[3]),
-                                  Int(args[4]), A(5), A(6), 1, 1, 0xFFFFFF, 1));
+  NoBackground(DrawBackgroundPart(ArgInt32(args[0]), ArgInt32(args[1]), ArgInt32(args[2]),
+                                  ArgInt32(args[3]), ArgInt32(args[4]), A(5), A(6), 1, 1, 0xFFFFFF,
+                                  1));
 }
 FN(F_DrawBackgroundPartExt) {
-  NoBackground(DrawBackgroundPart(Int(args[0]), Int(args[1]), Int(args[2]), Int(args[3]),
-                                  Int(args[4]), A(5), A(6), A(7), A(8), C(args[9]), A(10)));
+  NoBackground(DrawBackgroundPart(ArgInt32(args[0]), ArgInt32(args[1]), ArgInt32(args[2]),
+                                  ArgInt32(args[3]), ArgInt32(args[4]), A(5), A(6), A(7), A(8),
+                                  ArgInt32(args[9]), A(10)));
 }
 FN(F_DrawBackgroundGeneral) {
-  NoBackground(DrawBackgroundGeneral(Int(args[0]), Int(args[1]), Int(args[2]), Int(args[3]),
-                                     Int(args[4]), A(5), A(6), A(7), A(8), A(9), C(args[10]),
-                                     C(args[11]), C(args[12]), C(args[13]), A(14)));
+  NoBackground(DrawBackgroundGeneral(ArgInt32(args[0]), ArgInt32(args[1]), ArgInt32(args[2]),
+                                     ArgInt32(args[3]), ArgInt32(args[4]), A(5), A(6), A(7), A(8),
+                                     A(9), ArgInt32(args[10]), ArgInt32(args[11]),
+                                     ArgInt32(args[12]), ArgInt32(args[13]), A(14)));
 }
 FN(F_DrawBackgroundTiled) {
-  NoBackground(DrawBackgroundTiled(Int(args[0]), A(1), A(2), 1, 1, 0xFFFFFF, 1, 0, 0, RoomWidth(),
-                                   RoomHeight(), true, true));
+  NoBackground(DrawBackgroundTiled(ArgInt32(args[0]), A(1), A(2), 1, 1, 0xFFFFFF, 1, 0, 0,
+                                   RoomWidth(), RoomHeight(), true, true));
 }
 FN(F_DrawBackgroundTiledExt) {
-  NoBackground(DrawBackgroundTiled(Int(args[0]), A(1), A(2), A(3), A(4), C(args[5]), A(6), 0, 0,
-                                   RoomWidth(), RoomHeight(), true, true));
+  NoBackground(DrawBackgroundTiled(ArgInt32(args[0]), A(1), A(2), A(3), A(4), ArgInt32(args[5]),
+                                   A(6), 0, 0, RoomWidth(), RoomHeight(), true, true));
 }
 #undef A
 #undef FN
@@ -353,7 +361,7 @@ const RGraphicsFunction kGraphicsFunctions[] = {
 
 }  // namespace
 
-ENCORE_REGISTER_FAMILY(Graphics) {
+void RegisterGraphicsFunctions() {
   for (const RGraphicsFunction& f : kGraphicsFunctions) RegisterFunction(f.name, f.handler, f.argc);
   RegisterTileFunctions();
 }

@@ -3,8 +3,9 @@
 // button, and the two joysticks.
 #include <cmath>
 
+#include "code/Code_Arguments.h"
 #include "code/Code_Function.h"
-#include "code/Code_Operator.h"
+#include "functions/Function_Families.h"
 #include "platform/Platform_Input.h"
 #include "platform/Platform_Window.h"
 #include "run/IO_Main.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr std::int64_t kWaitSlice = 50000;  // microseconds between looks at the messages
 
-int Arg(const RValue* args, int i) { return RealToInt32(args[i].real); }
 void Bool(RValue& result, bool v) { result = RValue::Real(v ? 1 : 0); }
 
 void ProcessMessages() { g_run_clock.process_messages(); }
@@ -39,24 +39,24 @@ bool CheckButton(const bool (&flags)[kMouseButtons + 1], int button) {
 }
 
 void F_KeyboardCheck(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Bool(r, CheckKey(g_input_flags.key_held, Arg(a, 0)));
+  Bool(r, CheckKey(g_input_flags.key_held, ArgInt32(a[0])));
 }
 void F_KeyboardCheckPressed(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Bool(r, CheckKey(g_input_flags.key_pressed, Arg(a, 0)));
+  Bool(r, CheckKey(g_input_flags.key_pressed, ArgInt32(a[0])));
 }
 void F_KeyboardCheckReleased(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Bool(r, CheckKey(g_input_flags.key_released, Arg(a, 0)));
+  Bool(r, CheckKey(g_input_flags.key_released, ArgInt32(a[0])));
 }
 void F_KeyboardCheckDirect(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Bool(r, PlatformKeyIsDown(Arg(a, 0)));
+  Bool(r, PlatformKeyIsDown(ArgInt32(a[0])));
 }
 
 void F_KeyboardSetMap(CInstance*, CInstance*, int, RValue&, RValue* a) {
-  const int from = Arg(a, 0);
-  if (from >= 0 && from < kKeyCodes) g_input_flags.key_map[from] = Arg(a, 1);
+  const int from = ArgInt32(a[0]);
+  if (from >= 0 && from < kKeyCodes) g_input_flags.key_map[from] = ArgInt32(a[1]);
 }
 void F_KeyboardGetMap(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  const int key = Arg(a, 0);
+  const int key = ArgInt32(a[0]);
   r = RValue::Real(key >= 0 && key < kKeyCodes ? g_input_flags.key_map[key] : key);
 }
 void F_KeyboardUnsetMap(CInstance*, CInstance*, int, RValue&, RValue*) { ResetKeyMap(); }
@@ -68,27 +68,27 @@ void QueueKey(PlatformEventKind kind, int key) {
   PlatformQueueEvent(e);
 }
 void F_KeyboardKeyPress(CInstance*, CInstance*, int, RValue&, RValue* a) {
-  QueueKey(PlatformEventKind::KeyDown, Arg(a, 0));
+  QueueKey(PlatformEventKind::KeyDown, ArgInt32(a[0]));
 }
 void F_KeyboardKeyRelease(CInstance*, CInstance*, int, RValue&, RValue* a) {
-  QueueKey(PlatformEventKind::KeyUp, Arg(a, 0));
+  QueueKey(PlatformEventKind::KeyUp, ArgInt32(a[0]));
 }
 
 void F_KeyboardGetNumlock(CInstance*, CInstance*, int, RValue& r, RValue*) { Bool(r, PlatformNumLock()); }
 void F_KeyboardSetNumlock(CInstance*, CInstance*, int, RValue&, RValue* a) {
-  if (PlatformNumLock() != (a[0].real >= 0.5)) PlatformToggleNumLock();
+  if (PlatformNumLock() != (ArgBool(a[0]))) PlatformToggleNumLock();
 }
 
 void F_KeyboardClear(CInstance*, CInstance*, int, RValue&, RValue* a) {
   ProcessMessages();
-  const int key = Arg(a, 0);
+  const int key = ArgInt32(a[0]);
   if (key < 0 || key >= kKeyCodes) return;
   g_input_flags.key_held[key] = g_input_flags.key_pressed[key] = g_input_flags.key_released[key] = false;
 }
 
 void F_MouseClear(CInstance*, CInstance*, int, RValue&, RValue* a) {
   ProcessMessages();
-  const int b = Arg(a, 0);
+  const int b = ArgInt32(a[0]);
   if (b < 1 || b > kMouseButtons) return;
   g_input_flags.button_held[b] = g_input_flags.button_pressed[b] = g_input_flags.button_released[b] = false;
 }
@@ -114,13 +114,13 @@ void F_MouseWait(CInstance*, CInstance*, int, RValue& r, RValue*) {
 }
 
 void F_MouseCheckButton(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Bool(r, CheckButton(g_input_flags.button_held, Arg(a, 0)));
+  Bool(r, CheckButton(g_input_flags.button_held, ArgInt32(a[0])));
 }
 void F_MouseCheckButtonPressed(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Bool(r, CheckButton(g_input_flags.button_pressed, Arg(a, 0)));
+  Bool(r, CheckButton(g_input_flags.button_pressed, ArgInt32(a[0])));
 }
 void F_MouseCheckButtonReleased(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Bool(r, CheckButton(g_input_flags.button_released, Arg(a, 0)));
+  Bool(r, CheckButton(g_input_flags.button_released, ArgInt32(a[0])));
 }
 
 void F_IoClear(CInstance*, CInstance*, int, RValue&, RValue*) {
@@ -130,7 +130,7 @@ void F_IoClear(CInstance*, CInstance*, int, RValue&, RValue*) {
 void F_IoHandle(CInstance*, CInstance*, int, RValue&, RValue*) { ProcessMessages(); }
 
 // Joystick 2 for an argument of 2, joystick 1 for any other.
-int JoystickIndex(const RValue* a) { return Arg(a, 0) == 2 ? 1 : 0; }
+int JoystickIndex(const RValue* a) { return ArgInt32(a[0]) == 2 ? 1 : 0; }
 
 bool JoystickState(const RValue* a, RJoystickState& state) {
   return ReadJoystick(JoystickIndex(a), state);
@@ -176,7 +176,7 @@ void F_JoystickHasPov(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 
 void F_JoystickCheckButton(CInstance*, CInstance*, int, RValue& r, RValue* a) {
   RJoystickState state;
-  const int b = Arg(a, 1);
+  const int b = ArgInt32(a[1]);
   Bool(r, b >= 1 && b <= 32 && JoystickState(a, state) && (state.buttons & (1u << (b - 1))));
 }
 
@@ -197,7 +197,7 @@ void F_JoystickPov(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 
 }  // namespace
 
-ENCORE_REGISTER_FAMILY(Input) {
+void RegisterInputFunctions() {
   RegisterFunction("keyboard_check", &F_KeyboardCheck, 1);
   RegisterFunction("keyboard_check_pressed", &F_KeyboardCheckPressed, 1);
   RegisterFunction("keyboard_check_released", &F_KeyboardCheckReleased, 1);

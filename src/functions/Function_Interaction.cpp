@@ -4,18 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
-#include "code/Code_Operator.h"
 #include "code/Variable_Class.h"
+#include "functions/Function_Families.h"
 #include "run/Event_Main.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Handle_Collision.h"
 #include "run/Run_Resources.h"
 
 namespace {
-
-int Arg(const RValue* args, int i) { return RealToInt32(args[i].real); }
 
 bool Alive(const CInstance* inst) { return inst && !inst->destroyed; }
 
@@ -50,7 +49,7 @@ void ForEachCandidate(int target, Visit visit) {
 }
 
 void F_InstanceCreate(CInstance*, CInstance*, int, RValue& result, RValue* args) {
-  const int object = Arg(args, 2);
+  const int object = ArgInt32(args[2]);
   result.real = TARGET_NOONE;
   if (!g_resources.object_exists(object)) {
     ReportActionError("Creating instance for non-existing object: " + std::to_string(object),
@@ -58,7 +57,7 @@ void F_InstanceCreate(CInstance*, CInstance*, int, RValue& result, RValue* args)
     return;
   }
   if (!g_current_room) return;
-  CInstance* inst = CreateInstance(*g_current_room, object, args[0].real, args[1].real);
+  CInstance* inst = CreateInstance(*g_current_room, object, ArgReal(args[0]), ArgReal(args[1]));
   const int id = inst->id;
   PerformEvent(inst, inst, object, ev_create, 0);
   result.real = id;
@@ -100,8 +99,8 @@ void ChangeInstance(CInstance* inst, int object, bool perf) {
 }
 
 void F_InstanceChange(CInstance* self, CInstance*, int, RValue&, RValue* args) {
-  const int object = Arg(args, 0);
-  if (ChangeTargetExists(object) && self) ChangeInstance(self, object, args[1].real >= 0.5);
+  const int object = ArgInt32(args[0]);
+  if (ChangeTargetExists(object) && self) ChangeInstance(self, object, ArgBool(args[1]));
 }
 
 // Calls act(inst) for every live instance of the room, in list order, that
@@ -118,19 +117,20 @@ void ForEachAtPosition(double x, double y, Act act) {
 }
 
 void F_PositionDestroy(CInstance*, CInstance*, int, RValue&, RValue* args) {
-  ForEachAtPosition(args[0].real, args[1].real, [](CInstance* inst) { DestroyInstance(inst); });
+  ForEachAtPosition(ArgReal(args[0]), ArgReal(args[1]),
+                    [](CInstance* inst) { DestroyInstance(inst); });
 }
 
 void F_PositionChange(CInstance*, CInstance*, int, RValue&, RValue* args) {
-  const int object = Arg(args, 2);
+  const int object = ArgInt32(args[2]);
   if (!ChangeTargetExists(object)) return;
-  const bool perf = args[3].real >= 0.5;
-  ForEachAtPosition(args[0].real, args[1].real,
+  const bool perf = ArgBool(args[3]);
+  ForEachAtPosition(ArgReal(args[0]), ArgReal(args[1]),
                     [&](CInstance* inst) { ChangeInstance(inst, object, perf); });
 }
 
 void F_InstanceExists(CInstance* self, CInstance* other, int, RValue& result, RValue* args) {
-  const int target = Arg(args, 0);
+  const int target = ArgInt32(args[0]);
   if (target == TARGET_SELF || target == TARGET_OTHER) {
     result.real = SelfOrOther(target, self, other) != nullptr;
   } else if (target == TARGET_ALL) {
@@ -143,7 +143,7 @@ void F_InstanceExists(CInstance* self, CInstance* other, int, RValue& result, RV
 }
 
 void F_InstanceNumber(CInstance* self, CInstance* other, int, RValue& result, RValue* args) {
-  const int target = Arg(args, 0);
+  const int target = ArgInt32(args[0]);
   if (target == TARGET_SELF || target == TARGET_OTHER) {
     result.real = SelfOrOther(target, self, other) != nullptr;
     return;
@@ -157,8 +157,8 @@ void F_InstanceNumber(CInstance* self, CInstance* other, int, RValue& result, RV
 }
 
 void F_InstanceFind(CInstance*, CInstance*, int, RValue& result, RValue* args) {
-  const int target = Arg(args, 0);
-  const int n = Arg(args, 1);
+  const int target = ArgInt32(args[0]);
+  const int n = ArgInt32(args[1]);
   result.real = TARGET_NOONE;
   if (target < 0 && target != TARGET_ALL) return;
   if (target >= kFirstInstanceId && n != 0) return;
@@ -169,8 +169,6 @@ void F_InstanceFind(CInstance*, CInstance*, int, RValue& result, RValue* args) {
     return true;
   });
 }
-
-bool Flag(const RValue& v) { return v.real >= 0.5; }
 
 constexpr double kNoone = TARGET_NOONE;
 
@@ -206,39 +204,40 @@ bool PlacedAt(CInstance* self, double x, double y, Test test) {
 }
 
 void F_CollisionPoint(CInstance* self, CInstance*, int, RValue& result, RValue* args) {
-  const double x = args[0].real, y = args[1].real;
-  const bool prec = Flag(args[3]);
-  result.real = FirstHit(Arg(args, 2), Flag(args[4]) ? self : nullptr,
+  const double x = ArgReal(args[0]), y = ArgReal(args[1]);
+  const bool prec = ArgBool(args[3]);
+  result.real = FirstHit(ArgInt32(args[2]), ArgBool(args[4]) ? self : nullptr,
                          [&](CInstance* i) { return CollidesPoint(i, prec, x, y); });
 }
 
 template <bool (*Shape)(const CInstance*, bool, double, double, double, double)>
 void F_CollisionShape(CInstance* self, CInstance*, int, RValue& result, RValue* args) {
-  const double x1 = args[0].real, y1 = args[1].real, x2 = args[2].real, y2 = args[3].real;
-  const bool prec = Flag(args[5]);
-  result.real = FirstHit(Arg(args, 4), Flag(args[6]) ? self : nullptr,
+  const double x1 = ArgReal(args[0]), y1 = ArgReal(args[1]), x2 = ArgReal(args[2]),
+               y2 = ArgReal(args[3]);
+  const bool prec = ArgBool(args[5]);
+  result.real = FirstHit(ArgInt32(args[4]), ArgBool(args[6]) ? self : nullptr,
                          [&](CInstance* i) { return Shape(i, prec, x1, y1, x2, y2); });
 }
 
 void F_CollisionCircle(CInstance* self, CInstance*, int, RValue& result, RValue* args) {
-  const double xc = args[0].real, yc = args[1].real, r = args[2].real;
-  const bool prec = Flag(args[4]);
-  result.real = FirstHit(Arg(args, 3), Flag(args[5]) ? self : nullptr, [&](CInstance* i) {
+  const double xc = ArgReal(args[0]), yc = ArgReal(args[1]), r = ArgReal(args[2]);
+  const bool prec = ArgBool(args[4]);
+  result.real = FirstHit(ArgInt32(args[3]), ArgBool(args[5]) ? self : nullptr, [&](CInstance* i) {
     return CollidesEllipse(i, prec, xc - r, yc - r, xc + r, yc + r);
   });
 }
 
 void F_InstancePosition(CInstance*, CInstance*, int, RValue& result, RValue* args) {
-  const double x = args[0].real, y = args[1].real;
-  result.real =
-      FirstHit(Arg(args, 2), nullptr, [&](CInstance* i) { return CollidesPoint(i, true, x, y); });
+  const double x = ArgReal(args[0]), y = ArgReal(args[1]);
+  result.real = FirstHit(ArgInt32(args[2]), nullptr,
+                         [&](CInstance* i) { return CollidesPoint(i, true, x, y); });
 }
 
 void F_InstancePlace(CInstance* self, CInstance*, int, RValue& result, RValue* args) {
   result.real = kNoone;
   if (!self) return;
-  const int target = Arg(args, 2);
-  PlacedAt(self, args[0].real, args[1].real, [&] {
+  const int target = ArgInt32(args[2]);
+  PlacedAt(self, ArgReal(args[0]), ArgReal(args[1]), [&] {
     result.real =
         FirstHit(target, nullptr, [&](CInstance* i) { return CollidesInstance(self, i, true); });
     return true;
@@ -246,15 +245,15 @@ void F_InstancePlace(CInstance* self, CInstance*, int, RValue& result, RValue* a
 }
 
 void F_PositionEmpty(CInstance*, CInstance*, int, RValue& result, RValue* args) {
-  const double x = args[0].real, y = args[1].real;
+  const double x = ArgReal(args[0]), y = ArgReal(args[1]);
   result.real = FirstHit(TARGET_ALL, nullptr, [&](CInstance* i) {
                   return CollidesPoint(i, true, x, y);
                 }) == kNoone;
 }
 
 void F_PositionMeeting(CInstance* self, CInstance* other, int, RValue& result, RValue* args) {
-  const double x = args[0].real, y = args[1].real;
-  const int target = ResolveSelfOther(Arg(args, 2), self, other);
+  const double x = ArgReal(args[0]), y = ArgReal(args[1]);
+  const int target = ResolveSelfOther(ArgInt32(args[2]), self, other);
   result.real = FirstHit(target, nullptr, [&](CInstance* i) {
                   return CollidesPoint(i, true, x, y);
                 }) != kNoone;
@@ -273,24 +272,24 @@ bool PlaceMeets(CInstance* self, double x, double y, int target, Accept accept) 
 }
 
 void F_PlaceFree(CInstance* self, CInstance*, int, RValue& result, RValue* args) {
-  result.real = !PlaceMeets(self, args[0].real, args[1].real, TARGET_ALL,
+  result.real = !PlaceMeets(self, ArgReal(args[0]), ArgReal(args[1]), TARGET_ALL,
                             [](CInstance* i) { return i->solid; });
 }
 
 void F_PlaceEmpty(CInstance* self, CInstance*, int, RValue& result, RValue* args) {
-  result.real =
-      !PlaceMeets(self, args[0].real, args[1].real, TARGET_ALL, [](CInstance*) { return true; });
+  result.real = !PlaceMeets(self, ArgReal(args[0]), ArgReal(args[1]), TARGET_ALL,
+                            [](CInstance*) { return true; });
 }
 
 void F_PlaceMeeting(CInstance* self, CInstance* other, int, RValue& result, RValue* args) {
-  const int target = ResolveSelfOther(Arg(args, 2), self, other);
+  const int target = ResolveSelfOther(ArgInt32(args[2]), self, other);
   result.real =
-      PlaceMeets(self, args[0].real, args[1].real, target, [](CInstance*) { return true; });
+      PlaceMeets(self, ArgReal(args[0]), ArgReal(args[1]), target, [](CInstance*) { return true; });
 }
 
 }  // namespace
 
-ENCORE_REGISTER_FAMILY(Collision) {
+void RegisterCollisionFunctions() {
   RegisterFunction("collision_point", &F_CollisionPoint, 5);
   RegisterFunction("collision_rectangle", &F_CollisionShape<&CollidesRectangle>, 7);
   RegisterFunction("collision_circle", &F_CollisionCircle, 6);
@@ -305,7 +304,7 @@ ENCORE_REGISTER_FAMILY(Collision) {
   RegisterFunction("place_meeting", &F_PlaceMeeting, 3);
 }
 
-ENCORE_REGISTER_FAMILY(Interaction) {
+void RegisterInteractionFunctions() {
   RegisterFunction("instance_create", &F_InstanceCreate, 3);
   RegisterFunction("instance_destroy", &F_InstanceDestroy, 0);
   RegisterFunction("instance_change", &F_InstanceChange, 2);

@@ -14,17 +14,17 @@
 #include <string_view>
 
 #include "code/Code_Abort.h"
+#include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
 #include "code/Code_Format.h"
 #include "code/Code_Function.h"
 #include "code/Code_Operator.h"
 #include "code/Code_Random.h"
+#include "functions/Function_Families.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-std::int64_t Int(const RValue& v) { return RealToInt64(v.real); }
 
 void SetString(RValue& result, std::string_view text) { result.SetString(RString(text)); }
 
@@ -51,10 +51,10 @@ void Unguarded(RValue& result, double value) {
 void F_IsReal(CInstance*, CInstance*, int, RValue& r, RValue* a) { r.SetReal(a[0].IsReal()); }
 void F_IsString(CInstance*, CInstance*, int, RValue& r, RValue* a) { r.SetReal(a[0].IsString()); }
 void F_Random(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  r.SetReal(RandomReal() * a[0].real);
+  r.SetReal(RandomReal() * ArgReal(a[0]));
 }
 void F_RandomSetSeed(CInstance*, CInstance*, int, RValue&, RValue* a) {
-  RandomSeed(static_cast<std::uint32_t>(static_cast<std::uint64_t>(Int(a[0]))));
+  RandomSeed(static_cast<std::uint32_t>(static_cast<std::uint64_t>(ArgInt64(a[0]))));
 }
 void F_RandomGetSeed(CInstance*, CInstance*, int, RValue& r, RValue*) {
   r.SetReal(static_cast<std::int32_t>(RandomGetSeed()));
@@ -67,70 +67,78 @@ void F_Choose(CInstance*, CInstance*, int argc, RValue& r, RValue* a) {
 
 // --- rounding and arithmetic ----------------------------------------------
 
-void F_Abs(CInstance*, CInstance*, int, RValue& r, RValue* a) { r.SetReal(std::fabs(a[0].real)); }
+void F_Abs(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+  r.SetReal(std::fabs(ArgReal(a[0])));
+}
 void F_Round(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  r.SetReal(static_cast<double>(Int(a[0])));
+  r.SetReal(static_cast<double>(ArgInt64(a[0])));
 }
 // floor and ceil go through a signed 64-bit integer like round, so values
 // beyond 32 bits (3e9 and up) keep their size.
 void F_Floor(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  r.SetReal(static_cast<double>(RealToInt64(std::floor(a[0].real))));
+  r.SetReal(static_cast<double>(RealToInt64(std::floor(ArgReal(a[0])))));
 }
 void F_Ceil(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  r.SetReal(static_cast<double>(RealToInt64(std::ceil(a[0].real))));
+  r.SetReal(static_cast<double>(RealToInt64(std::ceil(ArgReal(a[0])))));
 }
 void F_Sign(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  double x = a[0].real;
+  double x = ArgReal(a[0]);
   r.SetReal(x > 0 ? 1 : (x < 0 ? -1 : 0));
 }
 void F_Frac(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  r.SetReal(a[0].real - std::trunc(a[0].real));
+  r.SetReal(ArgReal(a[0]) - std::trunc(ArgReal(a[0])));
 }
 void F_Sqrt(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  double x = a[0].real;
+  double x = ArgReal(a[0]);
   Guarded(r, x < 0 ? NAN : std::sqrt(x), "Cannot apply sqrt to negative number.");
 }
 void F_Sqr(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Unguarded(r, a[0].real * a[0].real);
+  Unguarded(r, ArgReal(a[0]) * ArgReal(a[0]));
 }
 void F_Exp(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Guarded(r, std::exp(a[0].real), "Error in function exp().");
+  Guarded(r, std::exp(ArgReal(a[0])), "Error in function exp().");
 }
 void F_Ln(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Guarded(r, std::log(a[0].real), "Error in function ln().");
+  Guarded(r, std::log(ArgReal(a[0])), "Error in function ln().");
 }
 void F_Log2(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Guarded(r, std::log2(a[0].real), "Error in function log2().");
+  Guarded(r, std::log2(ArgReal(a[0])), "Error in function log2().");
 }
 void F_Log10(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Guarded(r, std::log10(a[0].real), "Error in function log10().");
+  Guarded(r, std::log10(ArgReal(a[0])), "Error in function log10().");
 }
-void F_Sin(CInstance*, CInstance*, int, RValue& r, RValue* a) { r.SetReal(std::sin(a[0].real)); }
-void F_Cos(CInstance*, CInstance*, int, RValue& r, RValue* a) { r.SetReal(std::cos(a[0].real)); }
-void F_Tan(CInstance*, CInstance*, int, RValue& r, RValue* a) { Unguarded(r, std::tan(a[0].real)); }
+void F_Sin(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+  r.SetReal(std::sin(ArgReal(a[0])));
+}
+void F_Cos(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+  r.SetReal(std::cos(ArgReal(a[0])));
+}
+void F_Tan(CInstance*, CInstance*, int, RValue& r, RValue* a) {
+  Unguarded(r, std::tan(ArgReal(a[0])));
+}
 void F_Arcsin(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Guarded(r, std::asin(a[0].real), "Error in function arcsin().");
+  Guarded(r, std::asin(ArgReal(a[0])), "Error in function arcsin().");
 }
 void F_Arccos(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Guarded(r, std::acos(a[0].real), "Error in function arccos().");
+  Guarded(r, std::acos(ArgReal(a[0])), "Error in function arccos().");
 }
 void F_Arctan(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Guarded(r, std::atan(a[0].real), "Error in function arctan().");
+  Guarded(r, std::atan(ArgReal(a[0])), "Error in function arctan().");
 }
 void F_Arctan2(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Guarded(r, std::atan2(a[0].real, a[1].real), "Error in function arctan2().");
+  Guarded(r, std::atan2(ArgReal(a[0]), ArgReal(a[1])), "Error in function arctan2().");
 }
 void F_DegToRad(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  r.SetReal(a[0].real * kPi / 180.0);
+  r.SetReal(ArgReal(a[0]) * kPi / 180.0);
 }
 void F_RadToDeg(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Unguarded(r, a[0].real * 180.0 / kPi);
+  Unguarded(r, ArgReal(a[0]) * 180.0 / kPi);
 }
 void F_Power(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Guarded(r, std::pow(a[0].real, a[1].real), "Error in function power().");
+  Guarded(r, std::pow(ArgReal(a[0]), ArgReal(a[1])), "Error in function power().");
 }
 void F_Logn(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Guarded(r, std::log(a[1].real) / std::log(a[0].real), "Error in function logn().");
+  Guarded(r, std::log(ArgReal(a[1])) / std::log(ArgReal(a[0])), "Error in function logn().");
 }
 
 // --- aggregates -------------------------------------------------------------
@@ -144,10 +152,10 @@ void Extreme(int argc, RValue& r, RValue* a) {
   r = a[0];
   for (int i = 1; i < argc; ++i) {
     if (r.IsReal()) {
-      if (kMax ? a[i].real > r.real : a[i].real < r.real) r = a[i];
+      if (kMax ? ArgReal(a[i]) > r.real : ArgReal(a[i]) < r.real) r = a[i];
     }
     if (r.IsString()) {
-      int c = a[i].str.view().compare(r.str.view());
+      int c = ArgString(a[i]).compare(r.str.view());
       if (kMax ? c > 0 : c < 0) r = a[i];
     }
   }
@@ -160,7 +168,7 @@ void F_Max3(CInstance*, CInstance*, int, RValue& r, RValue* a) { Extreme<true>(3
 void F_Mean(CInstance*, CInstance*, int argc, RValue& r, RValue* a) {
   if (argc <= 0) return;
   double sum = 0;
-  for (int i = 0; i < argc; ++i) sum += a[i].real;
+  for (int i = 0; i < argc; ++i) sum += ArgReal(a[i]);
   Unguarded(r, sum / argc);
 }
 
@@ -172,8 +180,8 @@ void F_Median(CInstance*, CInstance*, int argc, RValue& r, RValue* a) {
   for (int i = 0; i < argc; ++i) {
     int below = 0, at_or_below = 0;
     for (int j = 0; j < argc; ++j) {
-      if (a[j].real < a[i].real) ++below;
-      if (a[j].real <= a[i].real) ++at_or_below;
+      if (ArgReal(a[j]) < ArgReal(a[i])) ++below;
+      if (ArgReal(a[j]) <= ArgReal(a[i])) ++at_or_below;
     }
     if (below < half && at_or_below >= half) {
       r = a[i];
@@ -219,10 +227,10 @@ bool ParseDecimal(std::string_view text, double& out) {
 
 void F_Real(CInstance*, CInstance*, int, RValue& r, RValue* a) {
   if (a[0].IsReal()) {
-    r.SetReal(a[0].real);
+    r.SetReal(ArgReal(a[0]));
     return;
   }
-  std::string_view text = a[0].str.view();
+  std::string_view text = ArgString(a[0]);
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   if (text.empty()) return;
@@ -239,7 +247,7 @@ void F_String(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     r = a[0];
     return;
   }
-  SetString(r, RealToString(a[0].real));
+  SetString(r, RealToString(ArgReal(a[0])));
 }
 
 void F_StringFormat(CInstance*, CInstance*, int, RValue& r, RValue* a) {
@@ -247,16 +255,16 @@ void F_StringFormat(CInstance*, CInstance*, int, RValue& r, RValue* a) {
     r = a[0];
     return;
   }
-  std::int64_t decimals = std::clamp<std::int64_t>(Int(a[2]), 0, 18);
-  std::string text = FormatRealFixed(a[0].real, 18, static_cast<int>(decimals));
-  std::int64_t total = Int(a[1]);
+  std::int64_t decimals = std::clamp<std::int64_t>(ArgInt64(a[2]), 0, 18);
+  std::string text = FormatRealFixed(ArgReal(a[0]), 18, static_cast<int>(decimals));
+  std::int64_t total = ArgInt64(a[1]);
   if (total > static_cast<std::int64_t>(text.size()))
     text.insert(0, static_cast<std::size_t>(total) - text.size(), ' ');
   SetString(r, text);
 }
 
 void F_Chr(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  char c = static_cast<char>(static_cast<std::uint8_t>(Int(a[0]) & 0xff));
+  char c = static_cast<char>(static_cast<std::uint8_t>(ArgInt64(a[0]) & 0xff));
   SetString(r, std::string_view(&c, 1));
 }
 
@@ -282,7 +290,7 @@ void F_StringLength(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 }
 
 void F_StringPos(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  r.SetReal(static_cast<double>(Find(a[1].str.view(), a[0].str.view())));
+  r.SetReal(static_cast<double>(Find(ArgString(a[1]), ArgString(a[0]))));
 }
 
 // Up to `count` characters from position `index`; an index below 1 counts as
@@ -303,16 +311,16 @@ void Copy(RValue& r, const RString& s, std::int64_t index, std::int64_t count) {
 }
 
 void F_StringCopy(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Copy(r, a[0].str, Int(a[1]), Int(a[2]));
+  Copy(r, a[0].str, ArgInt64(a[1]), ArgInt64(a[2]));
 }
 
 void F_StringCharAt(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Copy(r, a[0].str, Int(a[1]), 1);
+  Copy(r, a[0].str, ArgInt64(a[1]), 1);
 }
 
 void F_StringDelete(CInstance*, CInstance*, int, RValue& r, RValue* a) {
   const RString& s = a[0].str;
-  std::int64_t index = Int(a[1]), count = Int(a[2]);
+  std::int64_t index = ArgInt64(a[1]), count = ArgInt64(a[2]);
   if (index < 1 || index > Length(s) || count <= 0) {
     r.SetString(s);
     return;
@@ -325,11 +333,11 @@ void F_StringDelete(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 
 void F_StringInsert(CInstance*, CInstance*, int, RValue& r, RValue* a) {
   const RString& s = a[1].str;
-  std::int64_t index = Int(a[2]);
+  std::int64_t index = ArgInt64(a[2]);
   if (index < 1) index = 1;
   if (index > Length(s)) index = Length(s) + 1;
   std::string out(s.view());
-  out.insert(static_cast<std::size_t>(index - 1), a[0].str.view());
+  out.insert(static_cast<std::size_t>(index - 1), ArgString(a[0]));
   SetString(r, out);
 }
 
@@ -348,11 +356,11 @@ void F_StringUpper(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 }
 
 void F_StringRepeat(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  std::int64_t n = Int(a[1]);
+  std::int64_t n = ArgInt64(a[1]);
   std::string out;
   if (n > 0 && !a[0].str.empty()) {
     out.reserve(a[0].str.size() * static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i) out += a[0].str.view();
+    for (std::int64_t i = 0; i < n; ++i) out += ArgString(a[0]);
   }
   SetString(r, out);
 }
@@ -399,14 +407,14 @@ void Replace(RValue& r, const RString& s, std::string_view sub, std::string_view
   SetString(r, out);
 }
 void F_StringReplace(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Replace(r, a[0].str, a[1].str.view(), a[2].str.view(), false);
+  Replace(r, a[0].str, ArgString(a[1]), ArgString(a[2]), false);
 }
 void F_StringReplaceAll(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  Replace(r, a[0].str, a[1].str.view(), a[2].str.view(), true);
+  Replace(r, a[0].str, ArgString(a[1]), ArgString(a[2]), true);
 }
 
 void F_StringCount(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  std::string_view sub = a[0].str.view(), s = a[1].str.view();
+  std::string_view sub = ArgString(a[0]), s = ArgString(a[1]);
   int count = 0;
   for (std::size_t from = 0, at; (at = Find(s, sub, from)) != 0; from = at - 1 + sub.size())
     ++count;
@@ -416,13 +424,13 @@ void F_StringCount(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 // --- geometry ---------------------------------------------------------------
 
 void F_PointDistance(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  double dx = a[2].real - a[0].real, dy = a[3].real - a[1].real;
+  double dx = ArgReal(a[2]) - ArgReal(a[0]), dy = ArgReal(a[3]) - ArgReal(a[1]);
   Unguarded(r, std::sqrt(dx * dx + dy * dy));
 }
 
 // Counter-clockwise on the screen (y points down), in [0, 360).
 void F_PointDirection(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  double dx = a[2].real - a[0].real, dy = a[3].real - a[1].real;
+  double dx = ArgReal(a[2]) - ArgReal(a[0]), dy = ArgReal(a[3]) - ArgReal(a[1]);
   if (dx == 0) {
     r.SetReal(dy > 0 ? 270 : (dy < 0 ? 90 : 0));
     return;
@@ -438,15 +446,15 @@ double SnapToInteger(double v) {
   return std::fabs(v - nearest) < 0.0001 ? nearest + 0.0 : v;
 }
 void F_LengthdirX(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  r.SetReal(SnapToInteger(std::cos(a[1].real * kPi / 180.0) * a[0].real));
+  r.SetReal(SnapToInteger(std::cos(ArgReal(a[1]) * kPi / 180.0) * ArgReal(a[0])));
 }
 void F_LengthdirY(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  r.SetReal(SnapToInteger(-std::sin(a[1].real * kPi / 180.0) * a[0].real));
+  r.SetReal(SnapToInteger(-std::sin(ArgReal(a[1]) * kPi / 180.0) * ArgReal(a[0])));
 }
 
 }  // namespace
 
-ENCORE_REGISTER_FAMILY(Math) {
+void RegisterMathFunctions() {
   RegisterFunction("is_real", &F_IsReal, 1);
   RegisterFunction("is_string", &F_IsString, 1);
   RegisterFunction("random", &F_Random, 1);

@@ -4,9 +4,9 @@
 // as reals.
 #include "functions/Function_Tiles.h"
 
+#include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
-#include "code/Code_Operator.h"
 #include "data/Background_Class.h"
 #include "data/Room_Class.h"
 #include "run/Object_Lists.h"
@@ -17,10 +17,6 @@ namespace {
   void name([[maybe_unused]] CInstance* self, CInstance*, int, [[maybe_unused]] RValue& result, \
             [[maybe_unused]] RValue* args)
 
-int Int(const RValue& v) { return RealToInt32(v.real); }
-double Real(const RValue& v) { return v.real; }
-bool Flag(const RValue& v) { return RealIsTrue(v.real); }
-
 bool BackgroundExists(int index) {
   if (GetBackground(index)) return true;
   ReportActionError("Background does not exist.", false);
@@ -30,7 +26,7 @@ bool BackgroundExists(int index) {
 // The tile with the id of the first argument, or null after reporting it.
 RTile* TileArg(const RValue& id) {
   CRoom* room = g_current_room;
-  const int index = room ? room->TileIndexOf(Int(id)) : -1;
+  const int index = room ? room->TileIndexOf(ArgInt32(id)) : -1;
   if (index < 0) {
     ReportActionError("Tile does not exist.", false);
     return nullptr;
@@ -43,35 +39,38 @@ int FoundId(const CRoom& room, int index) { return index < 0 ? -1 : room.tiles[i
 FN(F_TileAdd) {
   result.SetReal(-1);
   CRoom* room = g_current_room;
-  const int background = Int(args[0]);
+  const int background = ArgInt32(args[0]);
   if (!BackgroundExists(background) || !room) return;
   RTile t;
   t.background = background;
-  t.left = Int(args[1]), t.top = Int(args[2]), t.width = Int(args[3]), t.height = Int(args[4]);
-  t.x = Real(args[5]), t.y = Real(args[6]);
-  t.depth = Real(args[7]);
+  t.left = ArgInt32(args[1]), t.top = ArgInt32(args[2]), t.width = ArgInt32(args[3]),
+  t.height = ArgInt32(args[4]);
+  t.x = ArgReal(args[5]), t.y = ArgReal(args[6]);
+  t.depth = ArgReal(args[7]);
   result.SetReal(FoundId(*room, room->AddTile(t)));
 }
 
 FN(F_TileDelete) {
   if (!TileArg(args[0])) return;
   CRoom& room = *g_current_room;
-  room.DeleteTile(room.TileIndexOf(Int(args[0])));
+  room.DeleteTile(room.TileIndexOf(ArgInt32(args[0])));
 }
 
 FN(F_TileExists) {
   CRoom* room = g_current_room;
-  result.SetReal(room && room->TileIndexOf(Int(args[0])) >= 0 ? 1 : 0);
+  result.SetReal(room && room->TileIndexOf(ArgInt32(args[0])) >= 0 ? 1 : 0);
 }
 
 FN(F_TileFind) {
   result.SetReal(-1);
   if (CRoom* room = g_current_room)
-    result.SetReal(FoundId(*room, room->FindTileAt(Int(args[0]), Int(args[1]), Flag(args[2]))));
+    result.SetReal(
+        FoundId(*room, room->FindTileAt(ArgInt32(args[0]), ArgInt32(args[1]), ArgBool(args[2]))));
 }
 
 FN(F_TileDeleteAt) {
-  if (CRoom* room = g_current_room) room->DeleteTilesAt(Int(args[0]), Int(args[1]), Flag(args[2]));
+  if (CRoom* room = g_current_room)
+    room->DeleteTilesAt(ArgInt32(args[0]), ArgInt32(args[1]), ArgBool(args[2]));
 }
 
 // Getters: 0 for a tile that does not exist.
@@ -86,69 +85,72 @@ FN(F_TileGetBackground) {
 }
 
 FN(F_TileSetPosition) {
-  if (RTile* t = TileArg(args[0])) t->x = Real(args[1]), t->y = Real(args[2]);
+  if (RTile* t = TileArg(args[0])) t->x = ArgReal(args[1]), t->y = ArgReal(args[2]);
 }
 
 FN(F_TileSetVisible) {
-  if (RTile* t = TileArg(args[0])) t->visible = Flag(args[1]);
+  if (RTile* t = TileArg(args[0])) t->visible = ArgBool(args[1]);
 }
 
 FN(F_TileSetBackground) {
   RTile* t = TileArg(args[0]);
-  if (t && BackgroundExists(Int(args[1]))) t->background = Int(args[1]);
+  if (t && BackgroundExists(ArgInt32(args[1]))) t->background = ArgInt32(args[1]);
 }
 
 FN(F_TileSetRegion) {
   if (RTile* t = TileArg(args[0])) {
-    t->left = Int(args[1]), t->top = Int(args[2]);
-    t->width = Int(args[3]), t->height = Int(args[4]);
+    t->left = ArgInt32(args[1]), t->top = ArgInt32(args[2]);
+    t->width = ArgInt32(args[3]), t->height = ArgInt32(args[4]);
   }
 }
 
 FN(F_TileSetDepth) {
-  if (RTile* t = TileArg(args[0])) t->depth = Real(args[1]);
+  if (RTile* t = TileArg(args[0])) t->depth = ArgReal(args[1]);
 }
 
 FN(F_TileSetScale) {
-  if (RTile* t = TileArg(args[0])) t->xscale = Real(args[1]), t->yscale = Real(args[2]);
+  if (RTile* t = TileArg(args[0])) t->xscale = ArgReal(args[1]), t->yscale = ArgReal(args[2]);
 }
 
 FN(F_TileSetBlend) {
-  if (RTile* t = TileArg(args[0])) t->blend = Int(args[1]);
+  if (RTile* t = TileArg(args[0])) t->blend = ArgInt32(args[1]);
 }
 
 FN(F_TileSetAlpha) {
-  if (RTile* t = TileArg(args[0])) t->alpha = Real(args[1]);
+  if (RTile* t = TileArg(args[0])) t->alpha = ArgReal(args[1]);
 }
 
 FN(F_TileLayerHide) {
-  if (CRoom* room = g_current_room) room->HideLayer(Real(args[0]));
+  if (CRoom* room = g_current_room) room->HideLayer(ArgReal(args[0]));
 }
 
 FN(F_TileLayerShow) {
-  if (CRoom* room = g_current_room) room->ShowLayer(Real(args[0]));
+  if (CRoom* room = g_current_room) room->ShowLayer(ArgReal(args[0]));
 }
 
 FN(F_TileLayerDelete) {
-  if (CRoom* room = g_current_room) room->DeleteLayer(Real(args[0]));
+  if (CRoom* room = g_current_room) room->DeleteLayer(ArgReal(args[0]));
 }
 
 FN(F_TileLayerShift) {
-  if (CRoom* room = g_current_room) room->ShiftLayer(Real(args[0]), Real(args[1]), Real(args[2]));
+  if (CRoom* room = g_current_room)
+    room->ShiftLayer(ArgReal(args[0]), ArgReal(args[1]), ArgReal(args[2]));
 }
 
 FN(F_TileLayerFind) {
   result.SetReal(-1);
   if (CRoom* room = g_current_room)
-    result.SetReal(FoundId(*room, room->FindInLayer(Real(args[0]), Int(args[1]), Int(args[2]))));
+    result.SetReal(
+        FoundId(*room, room->FindInLayer(ArgReal(args[0]), ArgInt32(args[1]), ArgInt32(args[2]))));
 }
 
 FN(F_TileLayerDeleteAt) {
-  if (CRoom* room = g_current_room) room->DeleteInLayer(Real(args[0]), Int(args[1]), Int(args[2]));
+  if (CRoom* room = g_current_room)
+    room->DeleteInLayer(ArgReal(args[0]), ArgInt32(args[1]), ArgInt32(args[2]));
 }
 
 FN(F_TileLayerDepth) {
-  if (CRoom* room = g_current_room) room->SetLayerDepth(Real(args[0]), Real(args[1]));
+  if (CRoom* room = g_current_room) room->SetLayerDepth(ArgReal(args[0]), ArgReal(args[1]));
 }
 
 #undef FN

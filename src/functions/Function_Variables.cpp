@@ -1,8 +1,7 @@
 // The global built-in variables of the simulation (the run state, the current
-// room's settings, backgrounds and views, input, caption, time) and the one
-// registration of every built-in variable, in the order that gives each its
-// identifier; the game-code layer supplies the script arguments, the event
-// being run and the error state.
+// room's settings, backgrounds and views, input, caption, time), registered
+// in the order that gives each its identifier; the game-code layer supplies
+// the script arguments, the event being run and the error state.
 #include "functions/Function_Variables.h"
 
 #include <chrono>
@@ -241,6 +240,8 @@ bool GetDateField(CInstance*, int, RValue& out) {
   return Real(out, local.*F + Add);
 }
 
+}  // namespace
+
 void RegisterGlobalVariables() {
   RegisterArgumentVariables();
 
@@ -360,8 +361,6 @@ void RegisterGlobalVariables() {
   RegisterCodeStateVariables();
 }
 
-}  // namespace
-
 // A further change between values of 0 or below performs nothing: the event
 // marks the moment the last life (or the last health) is lost.
 void SetLivesValue(int lives) {
@@ -374,12 +373,4 @@ void SetHealthValue(double health) {
   const double old = g_run.health;
   g_run.health = health;
   if (old > 0 && !(health > 0)) PerformEventForAll(ev_other, ev_no_more_health);
-}
-
-// Every built-in variable, from this one place so that the order (and with
-// it each variable's identifier) does not depend on the order in which the
-// program's units start.
-ENCORE_REGISTER_VARIABLES(BuiltIn) {
-  RegisterInstanceVariables();
-  RegisterGlobalVariables();
 }

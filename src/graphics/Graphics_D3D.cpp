@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "code/Code_Operator.h"
 #include "graphics/Graphics_Texture.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Image.h"
 #include "platform/Platform_Render.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Window.h"
-
-int Rnd(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // ---- Geometry ----------------------------------------------------------
 
@@ -24,15 +23,15 @@ double EffectiveScale(int cw, int ch, int rw, int rh, double s) {
 RRect32 RegionRectangle(int cw, int ch, int rw, int rh, double s) {
   if (s == 0) return {0, 0, cw, ch};
   s = EffectiveScale(cw, ch, rw, rh, s);
-  const int w = Rnd(rw * s), h = Rnd(rh * s);
+  const int w = RealToInt32(rw * s), h = RealToInt32(rh * s);
   return {(cw - w) / 2, (ch - h) / 2, w, h};
 }
 
 void ScreenToRegion(int mx, int my, int ox, int oy, int cw, int ch, int rw, int rh, double s,
                     int& x, int& y) {
   if (s == 0) {
-    x = cw ? Rnd(double(mx - ox) * rw / cw) : 0;
-    y = ch ? Rnd(double(my - oy) * rh / ch) : 0;
+    x = cw ? RealToInt32(double(mx - ox) * rw / cw) : 0;
+    y = ch ? RealToInt32(double(my - oy) * rh / ch) : 0;
     return;
   }
   s = EffectiveScale(cw, ch, rw, rh, s);
@@ -40,21 +39,21 @@ void ScreenToRegion(int mx, int my, int ox, int oy, int cw, int ch, int rw, int 
     x = y = 0;
     return;
   }
-  const int offx = (cw - Rnd(rw * s)) / 2, offy = (ch - Rnd(rh * s)) / 2;
-  x = Rnd((mx - ox - offx) / s);
-  y = Rnd((my - oy - offy) / s);
+  const int offx = (cw - RealToInt32(rw * s)) / 2, offy = (ch - RealToInt32(rh * s)) / 2;
+  x = RealToInt32((mx - ox - offx) / s);
+  y = RealToInt32((my - oy - offy) / s);
 }
 
 void RegionToScreen(int x, int y, int ox, int oy, int cw, int ch, int rw, int rh, double s,
                     int& sx, int& sy) {
   if (s == 0) {
-    sx = ox + Rnd(double(x) * cw / rw);
-    sy = oy + Rnd(double(y) * ch / rh);
+    sx = ox + RealToInt32(double(x) * cw / rw);
+    sy = oy + RealToInt32(double(y) * ch / rh);
     return;
   }
   s = EffectiveScale(cw, ch, rw, rh, s);
-  sx = ox + cw / 2 + Rnd(x * s) - Rnd(rw * s) / 2;
-  sy = oy + ch / 2 + Rnd(y * s) - Rnd(rh * s) / 2;
+  sx = ox + cw / 2 + RealToInt32(x * s) - RealToInt32(rw * s) / 2;
+  sy = oy + ch / 2 + RealToInt32(y * s) - RealToInt32(rh * s) / 2;
 }
 
 void RegionToRoom(int v, int rx, int ry, int& x, int& y) {
@@ -65,30 +64,30 @@ void RegionToRoom(int v, int rx, int ry, int& x, int& y) {
   const double t = (rx - m.port_x) * m.view_w / m.port_w;
   const double u = (ry - m.port_y) * m.view_h / m.port_h;
   if (std::fabs(m.angle) < 0.01) {
-    x = Rnd(t + m.view_x);
-    y = Rnd(u + m.view_y);
+    x = RealToInt32(t + m.view_x);
+    y = RealToInt32(u + m.view_y);
     return;
   }
   const double th = -m.angle * M_PI / 180, t2 = t - m.view_w / 2, u2 = u - m.view_h / 2;
-  x = Rnd(std::cos(th) * t2 + std::sin(th) * u2 + m.view_w / 2 + m.view_x);
-  y = Rnd(m.view_h / 2 + m.view_y - std::sin(th) * t2 + std::cos(th) * u2);
+  x = RealToInt32(std::cos(th) * t2 + std::sin(th) * u2 + m.view_w / 2 + m.view_x);
+  y = RealToInt32(m.view_h / 2 + m.view_y - std::sin(th) * t2 + std::cos(th) * u2);
 }
 
 void RoomToRegion(int v, double x, double y, int& rx, int& ry) {
-  rx = Rnd(x), ry = Rnd(y);
+  rx = RealToInt32(x), ry = RealToInt32(y);
   if (v < 0 || v >= kViewMappings) return;
   const RViewMapping& m = g_display.views[v];
   if (!m.active || m.view_w == 0 || m.view_h == 0) return;
   const double t = (x - m.view_x) * m.port_w / m.view_w;
   const double u = (y - m.view_y) * m.port_h / m.view_h;
   if (std::fabs(m.angle) < 0.01) {
-    rx = Rnd(t + m.port_x);
-    ry = Rnd(u + m.port_y);
+    rx = RealToInt32(t + m.port_x);
+    ry = RealToInt32(u + m.port_y);
     return;
   }
   const double th = m.angle * M_PI / 180, t2 = t - m.port_w / 2, u2 = u - m.port_h / 2;
-  rx = Rnd(std::cos(th) * t2 + m.port_w / 2 + m.port_x + std::sin(th) * u2);
-  ry = Rnd(m.port_h / 2 + m.port_y - std::sin(th) * t2 + std::cos(th) * u2);
+  rx = RealToInt32(std::cos(th) * t2 + m.port_w / 2 + m.port_x + std::sin(th) * u2);
+  ry = RealToInt32(m.port_h / 2 + m.port_y - std::sin(th) * t2 + std::cos(th) * u2);
 }
 
 void MouseRegionPosition(int& x, int& y) {
@@ -170,8 +169,8 @@ namespace {
 void RaiseToRegion(int& w, int& h) {
   const double s = g_display.region.scale;
   if (s <= 0) return;
-  w = std::max(w, Rnd(s * g_display.region.width));
-  h = std::max(h, Rnd(s * g_display.region.height));
+  w = std::max(w, RealToInt32(s * g_display.region.width));
+  h = std::max(h, RealToInt32(s * g_display.region.height));
 }
 }  // namespace
 
@@ -206,7 +205,7 @@ void WindowCenter() {
 void WindowDefault() {
   const double s = g_display.region.scale;
   int w = g_display.region.width, h = g_display.region.height;
-  if (s > 0) w = Rnd(w * s), h = Rnd(h * s);
+  if (s > 0) w = RealToInt32(w * s), h = RealToInt32(h * s);
   const RDisplayMode m = PlatformDisplayMode();
   WindowSetRectangle((m.width - w) / 2, (m.height - h) / 2, w, h);
 }
@@ -215,7 +214,8 @@ namespace {
 void AdaptToRegion(bool adapt) {
   const double s = g_display.region.scale;
   if (s <= 0) return;
-  const int w = Rnd(s * g_display.region.width), h = Rnd(s * g_display.region.height);
+  const int w = RealToInt32(s * g_display.region.width),
+            h = RealToInt32(s * g_display.region.height);
   const RWindowRect c = PlatformWindowClient();
   const RWindowState& ws = g_display.window;
   const int cw = ws.fullscreen ? ws.client_w : c.w, ch = ws.fullscreen ? ws.client_h : c.h;
@@ -366,7 +366,7 @@ void DisplayRepresent(void (*overlay)(void*), void* context) {
 }
 
 void DisplayClear(std::int32_t color, double alpha) {
-  const std::uint32_t a = std::uint32_t(std::clamp(Rnd(alpha * 255), 0, 255));
+  const std::uint32_t a = std::uint32_t(std::clamp(RealToInt32(alpha * 255), 0, 255));
   RenderDevice().Clear((GameColorToArgb(color) & 0xFFFFFFu) | (a << 24));
 }
 

@@ -60,9 +60,6 @@ struct RDisplayState {
 };
 inline RDisplayState g_display;
 
-// rnd: nearest integer, halves to even.
-int Rnd(double v);
-
 struct RRect32 {
   int x = 0, y = 0, w = 0, h = 0;
 };

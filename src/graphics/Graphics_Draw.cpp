@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "code/Code_Operator.h"
 #include "data/Background_Class.h"
 #include "data/Sprite_Class.h"
 #include "data/Sprite_Main.h"
@@ -204,13 +205,16 @@ void EmitQuad(double x, double y, double l, double t, double r, double b, double
 // ---- Colours -----------------------------------------------------------------
 
 std::uint32_t DrawDeviceColor(std::int64_t c, double a) {
-  const std::uint32_t alpha = std::uint32_t(Rnd(std::min(std::max(a * 255, 0.0), 255.0)));
+  const std::uint32_t alpha = std::uint32_t(RealToInt32(std::min(std::max(a * 255, 0.0), 255.0)));
   return (alpha << 24) | (std::uint32_t(c & 0xFF) << 16) | (std::uint32_t((c >> 8) & 0xFF) << 8) |
          std::uint32_t((c >> 16) & 0xFF);
 }
 
+// Channels are not clamped; huge ones wrap around the 64 bits as the
+// machine's integer arithmetic does.
 std::int64_t MakeColorRgb(std::int64_t r, std::int64_t g, std::int64_t b) {
-  return r + 256 * g + 65536 * b;
+  const auto bits = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+  return static_cast<std::int64_t>(bits(r) + 256 * bits(g) + 65536 * bits(b));
 }
 
 std::int64_t ColorGetRed(std::int64_t c) { return c % 256; }
@@ -283,7 +287,7 @@ std::int64_t MergeColor(std::int64_t c1, std::int64_t c2, double amount) {
   std::int64_t ch[3];
   for (int k = 0; k < 3; ++k) {
     const double a = double((c1 >> (8 * k)) & 0xFF), b = double((c2 >> (8 * k)) & 0xFF);
-    ch[k] = std::int64_t(std::nearbyint(a * (1 - amount) + b * amount));
+    ch[k] = RealToInt64(a * (1 - amount) + b * amount);
   }
   return MakeColorRgb(ch[0], ch[1], ch[2]);
 }
@@ -303,7 +307,7 @@ void DrawSetAlpha(double alpha) {
   RDrawState& s = State();
   s.alpha = std::clamp(alpha, 0.0, 1.0);
   if (std::isnan(alpha)) s.alpha = 0;
-  s.colour = (s.colour & 0xFFFFFFu) | (std::uint32_t(Rnd(s.alpha * 255)) << 24);
+  s.colour = (s.colour & 0xFFFFFFu) | (std::uint32_t(RealToInt32(s.alpha * 255)) << 24);
 }
 
 double DrawGetAlpha() { return State().alpha; }
@@ -551,13 +555,13 @@ void DrawTextureQuadPart(int texture, double left, double top, double width, dou
 namespace {
 // The first column (or row) of a tiling and its step; step 0 means one only.
 int TileStart(double pos, int size, double area_start, bool tile) {
-  const int p = Rnd(pos);
+  const int p = RealToInt32(pos);
   if (!tile) return p;
   int s = p % size;
   if (s > 0) s -= size;
   // Steps forward to the last start that still reaches the area, in one go:
   // an area far from the image would otherwise take as many steps.
-  if (s + size < area_start) s += size * int(std::ceil((area_start - size - s) / size));
+  if (s + size < area_start) s += size * RealToInt32(std::ceil((area_start - size - s) / size));
   if (s + size < area_start) s += size;  // when the division landed exactly on the edge
   return s;
 }
@@ -569,7 +573,7 @@ void DrawTextureQuadTiled(int texture, double x, double y, double xscale, double
   const RTexture* t = BeginQuad(texture);
   if (!t) return;
   const int w = t->width, h = t->height;
-  const int tw = Rnd(w * xscale), th = Rnd(h * yscale);
+  const int tw = RealToInt32(w * xscale), th = RealToInt32(h * yscale);
   if (tw < 1 || th < 1) return;
   const std::uint32_t c = DrawDeviceColor(colour, alpha);
   const double u1 = double(w) / t->texture_width, v1 = double(h) / t->texture_height;

@@ -65,6 +65,10 @@ CInstance* FollowedInstance(const CRoom& room, int target) {
 // `target`, kept inside a room of size `room_size`.
 int FollowAxis(std::int64_t pos, std::int64_t size, std::int64_t border, std::int64_t speed,
                std::int64_t target, std::int64_t room_size) {
+  // A target far outside any room (INT64_MIN for NaN) is brought near enough
+  // that the sums below cannot overflow; the view still ends at the same edge.
+  constexpr std::int64_t kFar = std::int64_t{1} << 40;
+  target = std::clamp(target, -kFar, kFar);
   std::int64_t want;
   if (2 * border < size) {
     if (target - border < pos)
@@ -144,7 +148,7 @@ void DrawInstance(CInstance* inst) {
     return;
   }
   if (!GetSprite(inst->sprite_index)) return;
-  const int subimage = RealToInt32(std::floor(inst->image_index));
+  const int subimage = inst->CurrentImage();
   if (inst->image_xscale == 1 && inst->image_yscale == 1 && inst->image_angle == 0 &&
       inst->image_blend == kWhite && inst->image_alpha == 1) {
     DrawSprite(inst->sprite_index, subimage, inst->x, inst->y);

@@ -12,9 +12,6 @@ namespace {
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 constexpr double kSnap = 0.0001;
 
-// The nearest integer, ties to even (the box edges).
-int Rnd(double v) { return RealToInt32(v); }
-
 // A value within 0.0001 of an integer becomes that integer.
 double Snap(double v) {
   double r = std::nearbyint(v);
@@ -61,6 +58,8 @@ int CInstance::ImageNumber() const {
   RSpriteShape shape;
   return g_resources.sprite_shape(sprite_index, shape) ? shape.images : 0;
 }
+
+int CInstance::CurrentImage() const { return RealToInt32(std::floor(image_index)); }
 
 void CInstance::SetMaskIndex(int index) {
   mask_index = index;
@@ -194,11 +193,11 @@ void CInstance::ComputeBoundingBox() {
   const double xs = image_xscale, ys = image_yscale;
   const double ox = shape.xorigin, oy = shape.yorigin;
   if (image_angle == 0) {
-    bbox_left = Rnd((shape.left - ox) * xs + x);
-    bbox_right = Rnd(x + xs * (shape.right - ox + 1) - 1);
+    bbox_left = RealToInt32((shape.left - ox) * xs + x);
+    bbox_right = RealToInt32(x + xs * (shape.right - ox + 1) - 1);
     if (bbox_right < bbox_left) std::swap(bbox_left, bbox_right);
-    bbox_top = Rnd(y + ys * (shape.top - oy));
-    bbox_bottom = Rnd(y + ys * (shape.bottom - oy + 1) - 1);
+    bbox_top = RealToInt32(y + ys * (shape.top - oy));
+    bbox_bottom = RealToInt32(y + ys * (shape.bottom - oy + 1) - 1);
     if (bbox_bottom < bbox_top) std::swap(bbox_top, bbox_bottom);
   } else {
     const double a = image_angle * kRadiansPerDegree;
@@ -207,10 +206,10 @@ void CInstance::ComputeBoundingBox() {
     const double ub = (std::max(shape.left, shape.right) - ox + 1) * xs - 1;
     const double wa = (std::min(shape.top, shape.bottom) - oy) * ys;
     const double wb = (std::max(shape.top, shape.bottom) - oy + 1) * ys - 1;
-    bbox_left = Rnd(std::min(c * ua, c * ub) + x + std::min(s * wa, s * wb));
-    bbox_right = Rnd(std::max(c * ua, c * ub) + x + std::max(s * wa, s * wb));
-    bbox_top = Rnd(std::min(c * wa, c * wb) + y - std::max(s * ua, s * ub));
-    bbox_bottom = Rnd(std::max(c * wa, c * wb) + y - std::min(s * ua, s * ub));
+    bbox_left = RealToInt32(std::min(c * ua, c * ub) + x + std::min(s * wa, s * wb));
+    bbox_right = RealToInt32(std::max(c * ua, c * ub) + x + std::max(s * wa, s * wb));
+    bbox_top = RealToInt32(std::min(c * wa, c * wb) + y - std::max(s * ua, s * ub));
+    bbox_bottom = RealToInt32(std::max(c * wa, c * wb) + y - std::min(s * ua, s * ub));
   }
   precise = shape.precise;
 }

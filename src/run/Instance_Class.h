@@ -97,6 +97,9 @@ class CInstance {
   }
   // The sprite's image count, 0 when sprite_index names no sprite.
   int ImageNumber() const;
+  // The sub-image shown: image_index rounded down, into 32 bits as
+  // RealToInt32 does (NaN and reals beyond the 64-bit range give 0).
+  int CurrentImage() const;
 
   // Copies every field of another instance (id and object included); the
   // variables are copied deeply.

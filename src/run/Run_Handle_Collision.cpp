@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "code/Code_Operator.h"
 #include "data/Sprite_Class.h"
 #include "data/Sprite_Main.h"
 #include "run/Event_Main.h"
@@ -13,9 +14,6 @@
 #include "run/Run_Main.h"
 
 namespace {
-
-// Nearest integer, halves to even.
-int Rnd(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 bool Alive(const CInstance* inst) { return inst && !inst->destroyed; }
 
@@ -26,10 +24,9 @@ const CSprite* CollisionSprite(const CInstance* inst) {
   return s && s->ImageCount() > 0 ? s : nullptr;
 }
 
-int ImageOf(const CInstance* inst) { return static_cast<int>(std::floor(inst->image_index)); }
-
 RPlacement PlacementOf(const CInstance* inst) {
-  return {Rnd(inst->x), Rnd(inst->y), inst->image_xscale, inst->image_yscale, inst->image_angle};
+  return {RealToInt32(inst->x), RealToInt32(inst->y), inst->image_xscale, inst->image_yscale,
+          inst->image_angle};
 }
 
 RBox BoxOf(const CInstance* inst) {
@@ -42,8 +39,8 @@ bool BoxMeetsRectangle(const CInstance* inst, double x1, double y1, double x2, d
 }
 
 RBox RoundedRect(double x1, double y1, double x2, double y2) {
-  return {Rnd(std::min(x1, x2)), Rnd(std::min(y1, y2)), Rnd(std::max(x1, x2)),
-          Rnd(std::max(y1, y2))};
+  return {RealToInt32(std::min(x1, x2)), RealToInt32(std::min(y1, y2)),
+          RealToInt32(std::max(x1, x2)), RealToInt32(std::max(y1, y2))};
 }
 
 }  // namespace
@@ -55,7 +52,8 @@ bool CollidesPoint(const CInstance* inst, bool precise, double px, double py) {
     return false;
   if (!precise || !inst->precise) return true;
   const CSprite* s = CollisionSprite(inst);
-  return s && PointInMask(*s, ImageOf(inst), Rnd(px), Rnd(py), PlacementOf(inst));
+  return s &&
+         PointInMask(*s, inst->CurrentImage(), RealToInt32(px), RealToInt32(py), PlacementOf(inst));
 }
 
 bool CollidesRectangle(const CInstance* inst, bool precise, double x1, double y1, double x2,
@@ -63,14 +61,14 @@ bool CollidesRectangle(const CInstance* inst, bool precise, double x1, double y1
   if (!Alive(inst) || !BoxMeetsRectangle(inst, x1, y1, x2, y2)) return false;
   if (!precise || !inst->precise) return true;
   const CSprite* s = CollisionSprite(inst);
-  return s &&
-         RectInMask(*s, ImageOf(inst), BoxOf(inst), RoundedRect(x1, y1, x2, y2), PlacementOf(inst));
+  return s && RectInMask(*s, inst->CurrentImage(), BoxOf(inst), RoundedRect(x1, y1, x2, y2),
+                         PlacementOf(inst));
 }
 
 bool CollidesEllipse(const CInstance* inst, bool precise, double x1, double y1, double x2,
                      double y2) {
   if (!Alive(inst) || !BoxMeetsRectangle(inst, x1, y1, x2, y2)) return false;
-  if (Rnd(x1) == Rnd(x2) || Rnd(y1) == Rnd(y2))
+  if (RealToInt32(x1) == RealToInt32(x2) || RealToInt32(y1) == RealToInt32(y2))
     return CollidesRectangle(inst, precise, x1, y1, x2, y2);
   const RBox e = RoundedRect(x1, y1, x2, y2);
   const double cx = (e.left + e.right) / 2.0, hx = (e.right - e.left) / 2.0;
@@ -88,7 +86,7 @@ bool CollidesEllipse(const CInstance* inst, bool precise, double x1, double y1, 
     return false;
   if (!precise || !inst->precise) return true;
   const CSprite* s = CollisionSprite(inst);
-  return s && EllipseInMask(*s, ImageOf(inst), BoxOf(inst), e, PlacementOf(inst));
+  return s && EllipseInMask(*s, inst->CurrentImage(), BoxOf(inst), e, PlacementOf(inst));
 }
 
 bool CollidesLine(const CInstance* inst, bool precise, double x1, double y1, double x2, double y2) {
@@ -109,8 +107,8 @@ bool CollidesLine(const CInstance* inst, bool precise, double x1, double y1, dou
   if (ay >= inst->bbox_bottom + 1 && by >= inst->bbox_bottom + 1) return false;
   if (!precise || !inst->precise) return true;
   const CSprite* s = CollisionSprite(inst);
-  return s && LineInMask(*s, ImageOf(inst), BoxOf(inst), Rnd(bx), Rnd(by), Rnd(ax), Rnd(ay),
-                         PlacementOf(inst));
+  return s && LineInMask(*s, inst->CurrentImage(), BoxOf(inst), RealToInt32(bx), RealToInt32(by),
+                         RealToInt32(ax), RealToInt32(ay), PlacementOf(inst));
 }
 
 bool CollidesInstance(const CInstance* a, const CInstance* b, bool precise) {
@@ -122,8 +120,8 @@ bool CollidesInstance(const CInstance* a, const CInstance* b, bool precise) {
   const CSprite* sa = CollisionSprite(a);
   const CSprite* sb = CollisionSprite(b);
   return sa && sb &&
-         SpritesOverlap(*sa, ImageOf(a), BoxOf(a), PlacementOf(a), *sb, ImageOf(b), BoxOf(b),
-                        PlacementOf(b));
+         SpritesOverlap(*sa, a->CurrentImage(), BoxOf(a), PlacementOf(a), *sb, b->CurrentImage(),
+                        BoxOf(b), PlacementOf(b));
 }
 
 namespace {

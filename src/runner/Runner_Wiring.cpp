@@ -10,6 +10,7 @@
 #include "data/Sprite_Main.h"
 #include "data/Texture_Seam.h"
 #include "dialogs/Dialog_Error.h"
+#include "functions/Function_Families.h"
 #include "graphics/Graphics_Start.h"
 #include "graphics/Graphics_Texture.h"
 #include "run/IO_Main.h"
@@ -32,6 +33,8 @@ void InstallSectionReaders() {
 }  // namespace
 
 void WireProgram() {
+  RegisterBuiltinFunctions();
+  RegisterBuiltinVariables();
   InstallSectionReaders();
   // Game code sees the instances of the current room; rooms hold instances.
   g_instances = InstancesForCode();

@@ -16,6 +16,7 @@
 #include "data/Object_Class.h"
 #include "data/Support_Stream.h"
 #include "pack/Pack_Action.h"
+#include "support/Test_Main.h"
 
 namespace {
 
@@ -48,13 +49,13 @@ void F_TestSlot(CInstance*, CInstance*, int, RValue& result, RValue* args) {
   result = g_arguments[static_cast<int>(args[0].real)];
 }
 
-ENCORE_REGISTER_FAMILY(ActionTest) {
+[[maybe_unused]] const bool kTestFunctions = RegisterForTests([] {
   RegisterFunction("test_log", &F_TestLog, -1);
   RegisterFunction("test_answer", &F_TestAnswer, 1);
   RegisterFunction("test_who", &F_TestWho, 0);
   RegisterFunction("test_relative", &F_TestRelative, 0);
   RegisterFunction("test_slot", &F_TestSlot, 1);
-}
+});
 
 struct FakeInstance {
   explicit FakeInstance(int id_, bool destroyed_ = false) : id(id_), destroyed(destroyed_) {}

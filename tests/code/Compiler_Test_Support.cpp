@@ -8,6 +8,7 @@
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Class.h"
+#include "support/Test_Main.h"
 
 namespace {
 
@@ -19,20 +20,19 @@ void F_TestCount(CInstance*, CInstance*, int argc, RValue& result, RValue*) {
   result.SetReal(argc);
 }
 
-ENCORE_REGISTER_FAMILY(CompilerTest) {
+[[maybe_unused]] const bool kTestFunctions = RegisterForTests([] {
   RegisterFunction("test_any", &F_TestIdentity, -1);
   RegisterFunction("test_two", &F_TestCount, 2);
   RegisterFunction("test_none", &F_TestCount, 0);
-}
+});
 
 bool GetTestBuiltin(CInstance*, int index, RValue& out) {
   out.SetReal(100 + index);
   return true;
 }
 
-ENCORE_REGISTER_VARIABLES(CompilerTest) {
-  RegisterBuiltinVariable("test_builtin", &GetTestBuiltin, nullptr, false);
-}
+[[maybe_unused]] const bool kTestVariables = RegisterForTests(
+    [] { RegisterBuiltinVariable("test_builtin", &GetTestBuiltin, nullptr, false); });
 
 std::string Number(double v) {
   char buf[32];

@@ -1,9 +1,21 @@
-// The function registry, the identifier space and the constant table.
+// The function registry, the identifier space, the reading of arguments and
+// the constant table.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "code/Code_Arguments.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
+#include "code/Variable_BuiltIn.h"
 #include "data/Resource_Store.h"
+#include "functions/Function_Families.h"
+#include "support/Encore_Process.h"
+#include "support/Test_Main.h"
 
 using namespace std::literals;
 
@@ -13,10 +25,10 @@ void F_TestEcho(CInstance*, CInstance*, int argc, RValue& result, RValue* args) 
   result = argc > 0 ? args[0] : RValue::String("none"sv);
 }
 
-ENCORE_REGISTER_FAMILY(RegistryTest) {
+[[maybe_unused]] const bool kTestFunctions = RegisterForTests([] {
   RegisterFunction("test_echo", &F_TestEcho, -1);
   RegisterFunction("test_fixed", &F_TestEcho, 2);
-}
+});
 
 // Installs one extension function named "ext_twice" (id 0, one argument) for
 // the life of the fixture.
@@ -47,6 +59,78 @@ TEST(FunctionRegistry, FindsBuiltinsAndReportsTheirCounts) {
   EXPECT_EQ(FunctionArgumentCount(id), 1);
   EXPECT_FALSE(FindFunction("no_such_function", id));
   EXPECT_FALSE(FindFunction("Test_Echo", id)) << "names match exactly";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// This program links its units in another order than encore and registers
+// functions and variables of its own, yet every built-in has the identifier
+// it has in encore: the one list of families decides them. Registering the
+// built-ins again changes nothing.
+TEST(FunctionRegistry, IdentifiersComeFromTheFamilyListAlone) {
+  const int functions = BuiltinFunctionCount(), variables = BuiltinVariableCount();
+  RegisterBuiltinFunctions();
+  RegisterBuiltinVariables();
+  EXPECT_EQ(BuiltinFunctionCount(), functions);
+  EXPECT_EQ(BuiltinVariableCount(), variables);
+
+  const std::vector<std::string> listed = Lines(encore_test::RunEncore({"--list-functions"}).out);
+  ASSERT_GT(listed.size(), 400u);
+  ASSERT_LT(listed.size(), static_cast<std::size_t>(functions));
+  for (std::size_t id = 0; id < listed.size(); ++id) {
+    const RFunction& f = BuiltinFunction(static_cast<int>(id));
+    ASSERT_EQ(f.name + "\t" + std::to_string(f.argc), listed[id]) << id;
+  }
+  EXPECT_GE(BuiltinFunctionIndex("test_echo"), static_cast<int>(listed.size()));
+
+  const std::vector<std::string> names = Lines(encore_test::RunEncore({"--list-variables"}).out);
+  ASSERT_GT(names.size(), 150u);
+  ASSERT_LT(names.size(), static_cast<std::size_t>(variables));
+  for (std::size_t id = 0; id < names.size(); ++id) {
+    const RBuiltinVariable& v = BuiltinVariableAt(static_cast<int>(id));
+    ASSERT_EQ(v.name + (v.writable ? "\trw" : "\tro"), names[id]) << id;
+  }
+}
+
+// Every real reads as a defined integer and truth value, and an argument of
+// the other kind reads as 0 or the empty string.
+TEST(FunctionArguments, EveryRealHasOneMeaning) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  const struct {
+    double real;
+    std::int64_t int64;
+    std::int32_t int32;
+    bool truth;
+  } cases[] = {
+      {std::nan(""), kMin, 0, false},
+      {kInf, kMin, 0, true},
+      {-kInf, kMin, 0, false},
+      {1e300, kMin, 0, true},
+      {-1e300, kMin, 0, false},
+      {2.5, 2, 2, true},
+      {-2.5, -2, -2, false},
+      {0.5, 0, 0, true},
+      {0.49999999999999994, 0, 0, false},
+      {4294967301.0, 4294967301LL, 5, true},
+  };
+  for (const auto& c : cases) {
+    const RValue v = RValue::Real(c.real);
+    EXPECT_EQ(ArgInt64(v), c.int64) << c.real;
+    EXPECT_EQ(ArgInt32(v), c.int32) << c.real;
+    EXPECT_EQ(ArgBool(v), c.truth) << c.real;
+    EXPECT_EQ(ArgString(v), "") << c.real;
+  }
+  const RValue text = RValue::String("12"sv);
+  EXPECT_EQ(ArgReal(text), 0.0);
+  EXPECT_EQ(ArgInt64(text), 0);
+  EXPECT_FALSE(ArgBool(text));
+  EXPECT_EQ(ArgString(text), "12");
 }
 
 TEST(FunctionRegistry, IdentifiersThatNameNothingCountAsNoCall) {

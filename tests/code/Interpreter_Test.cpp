@@ -16,6 +16,7 @@
 #include "code/Instance_Seam.h"
 #include "code/Variable_Class.h"
 #include "data/Resource_Store.h"
+#include "support/Test_Main.h"
 
 namespace {
 
@@ -57,13 +58,13 @@ void F_TestArgument(CInstance*, CInstance*, int, RValue& result, RValue*) {
   result = g_arguments[0];
 }
 
-ENCORE_REGISTER_FAMILY(InterpreterTest) {
+[[maybe_unused]] const bool kTestFunctions = RegisterForTests([] {
   RegisterFunction("test_nest", &F_TestNest, 1);
   RegisterFunction("test_argument", &F_TestArgument, 0);
   RegisterFunction("test_out", &F_TestOut, -1);
   RegisterFunction("test_nothing", &F_TestNothing, 0);
   RegisterFunction("test_again", &F_TestAgain, 0);
-}
+});
 
 // A small world of instances behind the instance seam.
 struct FakeInstance {

@@ -73,6 +73,7 @@ TEST(DrawColour, ColourFunctions) {
       {"make_color_rgb", {255, 128, 1}, 255 + 128 * 256 + 65536},
       {"make_color_rgb", {300, 0, 0}, 300},  // the channel spills into green
       {"make_color_rgb", {0.5, 1.5, 2.5}, 0 + 2 * 256 + 2 * 65536},  // halves to even
+      {"make_color_rgb", {0, 72057594037927936.0, 1}, 65536},        // 2^56 * 256 wraps to 0
       {"color_get_red", {0x123456}, 0x56},
       {"color_get_green", {0x123456}, 0x34},
       {"color_get_blue", {0x123456}, 0x12},
@@ -93,7 +94,8 @@ TEST(DrawColour, ColourFunctions) {
       {"make_color_hsv", {42, 255, 255}, 0x00FCFF},  // sector 0 at f = 0.988: green 252
       {"merge_color", {0x0000FF, 0xFF0000, 0.5}, 128 + 128 * 65536},
       {"merge_color", {0x000000, 0x0000FF, 0.25}, 64},
-      {"merge_color", {0x000000, 0x000064, 2}, 200},  // the amount is not clamped
+      {"merge_color", {0x000000, 0x000064, 2}, 200},                  // the amount is not clamped
+      {"merge_color", {0x0000FF, 0, 1e300}, -9223372036854775808.0},  // red beyond 64 bits
   };
   for (const Case& c : cases) EXPECT_EQ(Fn(c.name, c.args), c.want) << c.name << " " << c.args[0];
   for (double r : {-3.0, 0.0, 17.0, 300.0})

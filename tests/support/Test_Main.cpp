@@ -1,11 +1,29 @@
-// The main of every test program: the program is wired as the encore program
-// wires itself, then the tests run.
+#include "support/Test_Main.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "runner/Runner_Wiring.h"
 
+namespace {
+
+// Filled during static initialisation, so built on first use.
+std::vector<void (*)()>& TestRegistrations() {
+  static std::vector<void (*)()> registrations;
+  return registrations;
+}
+
+}  // namespace
+
+bool RegisterForTests(void (*registration)()) {
+  TestRegistrations().push_back(registration);
+  return true;
+}
+
 int main(int argc, char** argv) {
   WireProgram();
-  ::testing::InitGoogleTest(&argc, argv);
+  for (auto* registration : TestRegistrations()) registration();
+  testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "code/Code_Constant.h"
+#include "code/Code_Operator.h"
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Room.h"
 #include "pack/Pack_TimeLine.h"
@@ -165,7 +166,7 @@ void ProjectReader::ReadObjects() {
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
             event.number = static_cast<unsigned char>(c);
           } else if (n.is_string() && FindConstant(n.get<std::string>(), value) && value.IsReal()) {
-            event.number = static_cast<std::int32_t>(value.real);
+            event.number = TruncToInt32(value.real);
           } else {
             Error(w + "." + key, "expected a number or the name of a constant");
           }
