@@ -113,9 +113,9 @@ constexpr std::size_t kStoredRowMinBytes = 4;
 
 }  // namespace
 
-void CVariableList::ReadFrom(CStream& stream) {
+bool CVariableList::ReadFrom(CStream& stream) {
   Clear();
-  if (stream.ReadInt() != kVariableListVersion) return;
+  if (stream.ReadInt() != kVariableListVersion) return false;
   CVariableList read;
   const std::int32_t count = stream.ReadCount(kStoredVariableMinBytes);
   read.ids_.reserve(static_cast<std::size_t>(count));
@@ -135,6 +135,7 @@ void CVariableList::ReadFrom(CStream& stream) {
     read.vars_.push_back(std::move(var));
   }
   *this = std::move(read);
+  return true;
 }
 
 // --- The global store ----------------------------------------------------------
@@ -178,15 +179,16 @@ void SaveGlobals(CStream& stream) {
   for (std::uint8_t mark : g_globalvar_marks) stream.WriteBool(mark != 0);
 }
 
-void LoadGlobals(CStream& stream) {
-  if (stream.ReadInt() != kGlobalStoreVersion) return;
+bool LoadGlobals(CStream& stream) {
+  if (stream.ReadInt() != kGlobalStoreVersion) return false;
   CVariableList list;
-  list.ReadFrom(stream);
+  if (!list.ReadFrom(stream)) return false;
   const std::int32_t count = stream.ReadCount(4);
   std::vector<std::uint8_t> marks(static_cast<std::size_t>(count), 0);
   for (std::uint8_t& mark : marks) mark = stream.ReadBool() ? 1 : 0;
   GlobalList() = std::move(list);
   g_globalvar_marks = std::move(marks);
+  return true;
 }
 
 // --- Variable names ------------------------------------------------------------

@@ -75,10 +75,11 @@ class CVariableList {
   // Stored form: 440, count, then per variable its id, plain value, number
   // of rows and each row's cell count and cells.
   void WriteTo(CStream& stream) const;
-  // Clears, then reads a stored list. A leading number other than 440 leaves
-  // the list empty and reads nothing more. Damaged data raises the stream's
-  // StreamReadError and leaves the list empty.
-  void ReadFrom(CStream& stream);
+  // Clears, then reads a stored list. A leading number other than 440 is
+  // damaged data: false, the list left empty and nothing more read, so that
+  // the read that holds the list fails as well. Damaged data past it raises
+  // the stream's StreamReadError and leaves the list empty.
+  [[nodiscard]] bool ReadFrom(CStream& stream);
 
   int Count() const { return static_cast<int>(vars_.size()); }
   const RVariable& At(int i) const { return vars_[static_cast<std::size_t>(i)]; }
@@ -122,9 +123,10 @@ bool GetGlobal(int id, int index, RValue& out);
 CVariableList& GlobalVariables();
 // Stored form: 700, the global list, the number of marks, the marks.
 void SaveGlobals(CStream& stream);
-// A leading number other than 700 reads nothing and changes nothing; damaged
-// data raises StreamReadError and changes nothing.
-void LoadGlobals(CStream& stream);
+// False, having read nothing more and changed nothing, when the leading
+// number is not 700 or the list inside is of another version; damaged data
+// raises StreamReadError and changes nothing.
+[[nodiscard]] bool LoadGlobals(CStream& stream);
 
 // --- Variable names ----------------------------------------------------------
 

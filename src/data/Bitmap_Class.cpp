@@ -47,7 +47,8 @@ CBitmap32::CBitmap32(int width, int height, std::uint32_t fill)
 
 bool CBitmap32::ReadFrom(CStream& stream) {
   *this = CBitmap32();
-  if (stream.ReadInt() != kBitmapVersion) return true;
+  // Another version is a damaged record: what follows it cannot be read.
+  if (stream.ReadInt() != kBitmapVersion) return false;
   if (!stream.ReadBool()) return true;
   const std::int32_t w = stream.ReadInt();
   const std::int32_t h = stream.ReadInt();

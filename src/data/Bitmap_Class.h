@@ -41,10 +41,11 @@ class CBitmap32 {
   std::uint32_t At(int x, int y) const { return pixels_[std::size_t(y) * width_ + x]; }
 
   // The stored form: version, exists flag, width, height and a compressed
-  // block of width x height little-endian pixels. Another version gives an
-  // empty bitmap and reads nothing more. False (damaged data) when the size
-  // is negative or the block does not inflate to exactly width x height x 4
-  // bytes. A read past the end raises StreamReadError.
+  // block of width x height little-endian pixels; a false exists flag ends
+  // it (an empty bitmap, read successfully). False (damaged data, the bitmap
+  // left empty) for another version, a negative size or a block that does
+  // not inflate to exactly width x height x 4 bytes, so the record that
+  // holds the bitmap fails too. A read past the end raises StreamReadError.
   bool ReadFrom(CStream& stream);
   void WriteTo(CStream& stream) const;
 

@@ -15,6 +15,7 @@
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Room_Draw.h"
 #include "platform/Platform_Display.h"
+#include "platform/Platform_Path.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Main.h"
 
@@ -39,7 +40,8 @@ void SaveScreen(const std::string& file, int x, int y, int w, int h) {
     return;
   }
   if (!SecureWriteAllowed(file)) return;
-  SaveBitmapFile(file, DisplayCapture(x, y, w, h));  // failures to write are ignored
+  // Failures to write are ignored.
+  SaveBitmapFile(PlatformResolvePath(file), DisplayCapture(x, y, w, h));
 }
 
 void ModeChanged(RValue& result, bool ok) {

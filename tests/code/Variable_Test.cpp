@@ -141,19 +141,19 @@ TEST(VariableList, StoredFormRoundTrip) {
   stream.Seek(0);
   CVariableList back;
   back.SetValue(100005, 0, R(1));  // reading replaces what was there
-  back.ReadFrom(stream);
+  ASSERT_TRUE(back.ReadFrom(stream));
   EXPECT_EQ(stream.Remaining(), 0u);
   ExpectSameLists(list, back);
   EXPECT_EQ(Read(back, A, FlattenIndex(2, 1)), -1.5);
 }
 
-TEST(VariableList, StoredFormWithOtherMarkerReadsNothing) {
+TEST(VariableList, StoredFormWithOtherMarkerFailsAndReadsNothing) {
   CStream stream;
   stream.WriteInt(441);
   stream.WriteInt(5);
   stream.Seek(0);
   CVariableList list = SampleList();
-  list.ReadFrom(stream);
+  EXPECT_FALSE(list.ReadFrom(stream));
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(stream.Position(), 4u);
 }
@@ -178,7 +178,7 @@ TEST(VariableList, DamagedStoredFormsFailCleanly) {
   for (const auto& b : damaged) {
     CStream stream(b);
     CVariableList list = SampleList();
-    EXPECT_THROW(list.ReadFrom(stream), StreamReadError) << b.size();
+    EXPECT_THROW((void)list.ReadFrom(stream), StreamReadError) << b.size();
     EXPECT_EQ(list.Count(), 0);
   }
 
@@ -193,7 +193,7 @@ TEST(VariableList, DamagedStoredFormsFailCleanly) {
     CStream stream(std::move(b));
     CVariableList list;
     try {
-      list.ReadFrom(stream);
+      (void)list.ReadFrom(stream);
     } catch (const StreamReadError&) {
     }
   }
@@ -222,20 +222,26 @@ TEST(GlobalStore, DeclareSaveAndLoad) {
   EXPECT_FALSE(GetGlobal(B, 3, v));
 
   saved.Seek(0);
-  LoadGlobals(saved);
+  ASSERT_TRUE(LoadGlobals(saved));
   EXPECT_EQ(saved.Remaining(), 0u);
   EXPECT_TRUE(IsDeclaredGlobal(A));
   EXPECT_TRUE(IsDeclaredGlobal(kUserVariableBase + 25000));
   ASSERT_TRUE(GetGlobal(B, 3, v));
   EXPECT_EQ(v.str.view(), "g");
 
-  // Another marker, or damaged data, changes nothing.
+  // Another marker, a list inside of another version, or damaged data fails
+  // and changes nothing.
   CStream other;
   other.WriteInt(699);
   other.Seek(0);
-  LoadGlobals(other);
+  EXPECT_FALSE(LoadGlobals(other));
+  std::vector<std::uint8_t> inner = saved.Bytes();
+  inner[4] = 441 & 0xFF;  // the list's leading 440, after the store's 700
+  CStream inner_other(inner);
+  EXPECT_FALSE(LoadGlobals(inner_other));
+  EXPECT_EQ(inner_other.Position(), 8u);
   CStream truncated(std::vector<std::uint8_t>(saved.Bytes().begin(), saved.Bytes().end() - 2));
-  EXPECT_THROW(LoadGlobals(truncated), StreamReadError);
+  EXPECT_THROW((void)LoadGlobals(truncated), StreamReadError);
   EXPECT_TRUE(IsDeclaredGlobal(A));
   EXPECT_TRUE(GetGlobal(B, 3, v));
   ResetGlobals();

@@ -32,7 +32,7 @@ CStream StoredBitmap(std::int32_t version, std::int32_t w, std::int32_t h,
   return s;
 }
 
-TEST(Bitmap, StoredFormRoundTripsAndRejectsPixelBlocksOfTheWrongSize) {
+TEST(Bitmap, StoredFormRoundTripsAndRejectsOtherVersionsAndPixelBlocksOfTheWrongSize) {
   CBitmap32 b(2, 1);
   b.At(0, 0) = 0x80112233u;
   b.At(1, 0) = kBlue;
@@ -45,11 +45,22 @@ TEST(Bitmap, StoredFormRoundTripsAndRejectsPixelBlocksOfTheWrongSize) {
   EXPECT_EQ(r.At(0, 0), 0x80112233u);
   EXPECT_EQ(r.At(1, 0), kBlue);
 
-  // Another version: an empty bitmap and nothing more read.
-  CStream other = StoredBitmap(541, 1, 1, {1, 2, 3, 4});
-  ASSERT_TRUE(r.ReadFrom(other));
+  // A bitmap stored without pixels reads as an empty one.
+  CStream none;
+  CBitmap32().WriteTo(none);
+  none.Seek(0);
+  ASSERT_TRUE(r.ReadFrom(none));
   EXPECT_FALSE(r.Exists());
-  EXPECT_EQ(other.Position(), 4u);
+  EXPECT_EQ(none.Remaining(), 0u);
+
+  // Another version fails: its bytes cannot be told from the record's next
+  // fields.
+  for (std::int32_t version : {539, 541, 0}) {
+    CStream other = StoredBitmap(version, 1, 1, {1, 2, 3, 4});
+    r = CBitmap32(1, 1);
+    EXPECT_FALSE(r.ReadFrom(other)) << version;
+    EXPECT_FALSE(r.Exists());
+  }
 
   struct Case {
     std::int32_t w, h;

@@ -7,8 +7,12 @@
 
 #include <functional>
 
+#include "data/Bitmap_Class.h"
+#include "data/Sprite_Class.h"
+#include "pack/Pack_Background.h"
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Room.h"
+#include "pack/Pack_Sprite.h"
 #include "support/Encore_Process.h"
 
 using encore_test::RunEncore;
@@ -165,6 +169,57 @@ TEST_F(StartTest, SectionVersionOffByOneStopsTheWalkThere) {
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines.back(), "progress 30 Loading paths");
   EXPECT_EQ(LeftInTmp(), 0);
+}
+
+TEST_F(StartTest, ImageOfAnotherVersionFailsItsSpriteOrBackground) {
+  // A sprite's and a background's record, each ending in a 1x1 image.
+  CSprite sprite;
+  sprite.images.push_back(CBitmap32(1, 1, 0xFF000000u));
+  CStream image;
+  sprite.images.back().WriteTo(image);
+  const CStream sprite_record = SpriteRecord(sprite);
+  PackBackground back;
+  CStream before_image;
+  WriteBackground(before_image, back);  // the fields in front of the image
+  back.has_image = true;
+  back.width = back.height = back.image_width = back.image_height = 1;
+  back.pixels = {0, 0, 0, 255};
+  CStream back_record;
+  WriteBackground(back_record, back);
+  struct Case {
+    GameSection section;
+    const CStream& record;
+    std::size_t image_at;
+    const char* step;
+  } cases[] = {
+      {GameSection::Sprites, sprite_record, sprite_record.Size() - image.Size(),
+       "progress 10 Loading sprites"},
+      {GameSection::Backgrounds, back_record, before_image.Size(),
+       "progress 23 Loading backgrounds"},
+  };
+  for (const Case& c : cases) {
+    for (const std::int32_t version : {kBitmapVersion, kBitmapVersion + 1}) {
+      SCOPED_TRACE(std::string(c.step) + ", image version " + std::to_string(version));
+      std::vector<std::uint8_t> bytes = c.record.Bytes();
+      for (int i = 0; i < 4; ++i)
+        bytes[c.image_at + i] = static_cast<std::uint8_t>(version >> (8 * i));
+      GameWriter g;
+      g.AddRecord(c.section, "r", CStream(std::move(bytes)));
+      g.room_order = {AddRoom(g, "room_only", PackRoom{})};
+      const REncoreRun run = Run(Write(g.Build()), {"--max-steps", "1"});
+      if (version == kBitmapVersion) {
+        EXPECT_EQ(run.status, 0) << run.err;  // the record as written loads
+        continue;
+      }
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "Error: Error in resource data.\n");
+      // The walk stops in the section: the image's bytes are not misread as
+      // what follows it.
+      const std::vector<std::string> lines = ProgressLines(run.out);
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(lines.back(), c.step);
+    }
+  }
 }
 
 TEST_F(StartTest, EmptyGameWalksEverySectionThenEnds) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -251,6 +252,27 @@ TEST_F(DisplayDevice, ScreenSaveWritesBitmapFiles) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find(
                 "Trying to save screen to empty image file name."),
             std::string::npos);
+}
+
+TEST_F(DisplayDevice, ScreenSaveNamesFromWindowsGamesLandInTheExistingFolder) {
+  // Games written for Windows name the folder sub/ as "Sub\Shot.bmp" or "SUB\part.BMP".
+  std::filesystem::create_directory(dir_ + "/sub");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  Call("screen_save", {RValue::String("Sub\\Shot.bmp")});
+  Call("screen_save_part", {RValue::String("SUB\\part.BMP"), RValue::Real(0), RValue::Real(0),
+                            RValue::Real(10), RValue::Real(5)});
+  Call("screen_save", {RValue::String("sub\\PART.bmp")});  // rewrites the file of another case
+  std::filesystem::current_path(before);
+  RBmp bmp;
+  EXPECT_TRUE(ReadBmp(dir_ + "/sub/Shot.bmp", bmp));
+  ASSERT_TRUE(ReadBmp(dir_ + "/sub/part.BMP", bmp));
+  EXPECT_EQ((std::vector{bmp.w, bmp.h}), (std::vector{200, 100}));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_))
+    names.push_back(entry.path().lexically_relative(dir_).string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"sub", "sub/Shot.bmp", "sub/part.BMP"}));
 }
 
 TEST(DisplayRun, CaptureWritesTheDrawnFrameAsPng) {
