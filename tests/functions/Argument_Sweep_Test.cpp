@@ -1,7 +1,7 @@
-// Every built-in function called with reals no game should pass (NaN,
-// infinities, reals beyond 64 bits, halves): each reads them as defined
-// values, so the sanitizer build finds no undefined conversion or overflow
-// behind any argument.
+// Every built-in function called, and every built-in variable set, with reals
+// no game should pass (NaN, infinities, reals beyond 64 bits, halves): each
+// reads them as defined values, so the sanitizer build finds no undefined
+// conversion or overflow behind any argument or assignment.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "code/Code_Abort.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Variable_BuiltIn.h"
 #include "data/Background_Class.h"
 #include "data/Bitmap_Class.h"
 #include "data/Room_Class.h"
@@ -21,6 +22,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Texture.h"
+#include "graphics/Room_Draw.h"
 #include "run/Fake_Resources.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Main.h"
@@ -77,6 +79,39 @@ TEST(ArgumentSweep, EveryFunctionTakesEveryReal) {
   g_run = RRunState();
   SpriteStore().Clear();
   DisplayReleaseDevice();
+}
+
+TEST(ArgumentSweep, EveryVariableTakesEveryReal) {
+  FakeResources fake;
+  fake.AddObject(0);
+  CRoom room;
+  room.width = room.height = 64;
+  g_current_room = &room;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  for (double value : {std::nan(""), kInf, -kInf, 1e300, -1e300, 2147483648.5, -2.5}) {
+    CInstance* self = CreateInstance(room, 0, 8, 8);
+    for (int id = 0; id < BuiltinVariableCount(); ++id) {
+      const RBuiltinVariable& v = BuiltinVariableAt(id);
+      SCOPED_TRACE(v.name + " " + std::to_string(value));
+      RValue read;
+      try {
+        if (v.setter) v.setter(self, 0, RValue::Real(value));
+        v.getter(self, 0, read);
+      } catch (const StepAbort&) {
+      }
+      ResetErrorState();
+    }
+    // A view following the instance wherever it went.
+    room.views_enabled = true;
+    room.views[0] = CView();
+    room.views[0].visible = true;
+    room.views[0].object = 0;
+    self->SetPosition(value, value);
+    UpdateViews(room);
+    self->destroyed = true;  // the next value gets an instance of its own
+  }
+  g_current_room = nullptr;
+  g_run = RRunState();
 }
 
 }  // namespace
