@@ -82,14 +82,20 @@ TEST(ArgumentSweep, EveryFunctionTakesEveryReal) {
 }
 
 TEST(ArgumentSweep, EveryVariableTakesEveryReal) {
+  ASSERT_TRUE(DisplayCreateDevice(64, 64, false));
+  TextureTableClear();
   FakeResources fake;
   fake.AddObject(0);
+  auto sprite = std::make_unique<CSprite>();
+  sprite->CreateFromBitmap(CBitmap32(4, 4, 0xFFFFFFFFu), true, 0, 0, false, false, true, false);
+  SpriteStore().Append(std::move(sprite));
   CRoom room;
   room.width = room.height = 64;
   g_current_room = &room;
   constexpr double kInf = std::numeric_limits<double>::infinity();
   for (double value : {std::nan(""), kInf, -kInf, 1e300, -1e300, 2147483648.5, -2.5}) {
     CInstance* self = CreateInstance(room, 0, 8, 8);
+    self->SetSpriteIndex(0);
     for (int id = 0; id < BuiltinVariableCount(); ++id) {
       const RBuiltinVariable& v = BuiltinVariableAt(id);
       SCOPED_TRACE(v.name + " " + std::to_string(value));
@@ -101,17 +107,19 @@ TEST(ArgumentSweep, EveryVariableTakesEveryReal) {
       }
       ResetErrorState();
     }
-    // A view following the instance wherever it went.
+    // The room drawn through a view that follows the instance wherever it went.
     room.views_enabled = true;
     room.views[0] = CView();
     room.views[0].visible = true;
     room.views[0].object = 0;
     self->SetPosition(value, value);
-    UpdateViews(room);
+    DrawFrame();
     self->destroyed = true;  // the next value gets an instance of its own
   }
   g_current_room = nullptr;
   g_run = RRunState();
+  SpriteStore().Clear();
+  DisplayReleaseDevice();
 }
 
 }  // namespace
