@@ -56,20 +56,6 @@ bool ComparisonHolds(int op, double d) {
   }
 }
 
-// count copies of text; an empty string when count is 0 or less.
-RString RepeatString(std::int64_t count, std::string_view text) {
-  if (count <= 0 || text.empty()) return RString();
-  const auto n = static_cast<std::uint64_t>(count);
-  // A string longer than the longest string the language has (2^31 - 1
-  // bytes) cannot be made: the running step is abandoned, as when memory
-  // runs out, instead of asking for the memory.
-  if (n > kMaxStringLength / text.size()) throw StepAbort("string repetition too long");
-  return RString::Build(static_cast<std::size_t>(n) * text.size(), [&](char* out) {
-    for (std::uint64_t i = 0; i < n; ++i, out += text.size())
-      std::memcpy(out, text.data(), text.size());
-  });
-}
-
 // Left shift of a 64-bit integer; counts outside 0..63 give 0.
 std::int64_t ShiftLeft(std::int64_t value, std::int64_t count) {
   if (count < 0 || count > 63) return 0;
@@ -128,6 +114,19 @@ const char* ApplyRealBinary(int op, double l, double r, double& out) {
 }
 
 }  // namespace
+
+RString RepeatString(std::int64_t count, std::string_view text) {
+  if (count <= 0 || text.empty()) return RString();
+  const auto n = static_cast<std::uint64_t>(count);
+  // A string longer than the longest string the language has (2^31 - 1
+  // bytes) cannot be made: the running step is abandoned, as when memory
+  // runs out, instead of asking for the memory.
+  if (n > kMaxStringLength / text.size()) throw StepAbort("string repetition too long");
+  return RString::Build(static_cast<std::size_t>(n) * text.size(), [&](char* out) {
+    for (std::uint64_t i = 0; i < n; ++i, out += text.size())
+      std::memcpy(out, text.data(), text.size());
+  });
+}
 
 const char* ApplyUnarySlow(int op, RValue& value) {
   if (value.kind == VALUE_STRING) return kMsgUnaryWrongType;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "code/Variable_Value.h"
 
@@ -82,6 +83,11 @@ inline std::int32_t TruncToInt32(double x) noexcept {
 
 // The truth of a real: at least 0.5.
 inline bool RealIsTrue(double x) noexcept { return x >= 0.5; }
+
+// count copies of text, for the repetition operator and string_repeat; an
+// empty string when count is 0 or less. A result longer than the longest
+// string the language has abandons the step (StepAbort).
+RString RepeatString(std::int64_t count, std::string_view text);
 
 // --- Messages ------------------------------------------------------------
 

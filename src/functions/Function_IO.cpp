@@ -76,7 +76,7 @@ void F_KeyboardKeyRelease(CInstance*, CInstance*, int, RValue&, RValue* a) {
 
 void F_KeyboardGetNumlock(CInstance*, CInstance*, int, RValue& r, RValue*) { Bool(r, PlatformNumLock()); }
 void F_KeyboardSetNumlock(CInstance*, CInstance*, int, RValue&, RValue* a) {
-  if (PlatformNumLock() != (ArgBool(a[0]))) PlatformToggleNumLock();
+  if (PlatformNumLock() != ArgBool(a[0])) PlatformToggleNumLock();
 }
 
 void F_KeyboardClear(CInstance*, CInstance*, int, RValue&, RValue* a) {

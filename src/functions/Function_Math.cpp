@@ -258,6 +258,10 @@ void F_StringFormat(CInstance*, CInstance*, int, RValue& r, RValue* a) {
   std::int64_t decimals = std::clamp<std::int64_t>(ArgInt64(a[2]), 0, 18);
   std::string text = FormatRealFixed(ArgReal(a[0]), 18, static_cast<int>(decimals));
   std::int64_t total = ArgInt64(a[1]);
+  // Padding beyond the longest string the language has abandons the step,
+  // as a repetition that long does.
+  if (total > static_cast<std::int64_t>(kMaxStringLength))
+    throw StepAbort("string_format padding too long");
   if (total > static_cast<std::int64_t>(text.size()))
     text.insert(0, static_cast<std::size_t>(total) - text.size(), ' ');
   SetString(r, text);
@@ -356,13 +360,7 @@ void F_StringUpper(CInstance*, CInstance*, int, RValue& r, RValue* a) {
 }
 
 void F_StringRepeat(CInstance*, CInstance*, int, RValue& r, RValue* a) {
-  std::int64_t n = ArgInt64(a[1]);
-  std::string out;
-  if (n > 0 && !a[0].str.empty()) {
-    out.reserve(a[0].str.size() * static_cast<std::size_t>(n));
-    for (std::int64_t i = 0; i < n; ++i) out += ArgString(a[0]);
-  }
-  SetString(r, out);
+  r.SetString(RepeatString(ArgInt64(a[1]), ArgString(a[0])));
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

@@ -236,6 +236,10 @@ TEST(MathFunctions, UnguardedOverflowAbandonsTheStep) {
   EXPECT_THROW(Call("mean", {R(1.5e308), R(1.5e308)}), StepAbort);
   EXPECT_THROW(Call("point_distance", {R(0), R(0), R(1e200), R(1e200)}), StepAbort);
   EXPECT_EQ(Call("sqr", {R(1e100)}).real, 1e200);
+  // Strings longer than the longest the language has (2^31 - 1 bytes).
+  EXPECT_THROW(Call("string_repeat", {S("ab"), R(1073741824)}), StepAbort);
+  EXPECT_THROW(Call("string_repeat", {S("abc"), R(6148914691236517206.0)}), StepAbort);
+  EXPECT_THROW(Call("string_format", {R(1), R(2147483648.0), R(0)}), StepAbort);
 }
 
 TEST(RandomNumbers, DrawsFollowTheSeedSequence) {
