@@ -83,6 +83,44 @@ struct RTile {
   bool visible = true;
 };
 
+// A background layer as a room record stores it.
+struct RStoredLayer {
+  bool visible = false, foreground = false;
+  std::int32_t background = -1;
+  std::int32_t x = 0, y = 0;
+  bool htiled = true, vtiled = true;
+  std::int32_t hspeed = 0, vspeed = 0;
+  bool stretch = false;  // scaled to fill the room
+};
+
+// An instance as a room record places it.
+struct RStoredInstance {
+  std::int32_t x = 0, y = 0;
+  std::int32_t object = 0;
+  std::int32_t id = 0;
+  std::string creation_code;
+};
+
+// A room record as stored: every layer, view, instance and tile it holds, in
+// stored order. Views are stored with every field a CView has but the angle;
+// tiles with integer positions and depths.
+struct RRoomRecord {
+  std::string caption;
+  std::int32_t width = 640, height = 480, speed = 30;
+  bool persistent = false;
+  std::int32_t background_color = 12632256;
+  bool show_background_color = true;
+  std::string creation_code;
+  std::vector<RStoredLayer> layers;
+  bool views_enabled = false;
+  std::vector<CView> views;
+  std::vector<RStoredInstance> instances;
+  std::vector<RTile> tiles;
+};
+
+// Reads a stored room (version 541); false on another version.
+bool ReadRoomRecord(CStream& stream, RRoomRecord& record);
+
 class CRoom {
  public:
   CRoom();
@@ -114,7 +152,9 @@ class CRoom {
 
   // Frees every instance and tile and restores every default.
   void Clear();
-  // The stored room record; false on a wrong version.
+  // Reads a stored room with ReadRoomRecord. Only the first eight layers and
+  // views have a slot; a stretched layer is scaled to the room from the size
+  // of its background, which must be loaded by then.
   bool ReadFrom(CStream& stream);
   // Every setting, layer, view, instance (a full copy) and tile of another
   // room; then the object and family lists are rebuilt.
