@@ -51,21 +51,45 @@ CBack LayerOf(const RStoredLayer& stored, int room_width, int room_height) {
   return layer;
 }
 
-void ReadView(CStream& s, CView& view) {
+void ReadView(CStream& s, RStoredView& view) {
   view.visible = s.ReadBool();
-  view.xview = s.ReadInt();
-  view.yview = s.ReadInt();
-  view.wview = s.ReadInt();
-  view.hview = s.ReadInt();
-  view.xport = s.ReadInt();
-  view.yport = s.ReadInt();
-  view.wport = s.ReadInt();
-  view.hport = s.ReadInt();
-  view.hborder = s.ReadInt();
-  view.vborder = s.ReadInt();
-  view.hspeed = s.ReadInt();
-  view.vspeed = s.ReadInt();
-  view.object = s.ReadInt();
+  for (std::int32_t* n :
+       {&view.xview, &view.yview, &view.wview, &view.hview, &view.xport, &view.yport, &view.wport,
+        &view.hport, &view.hborder, &view.vborder, &view.hspeed, &view.vspeed, &view.object})
+    *n = s.ReadInt();
+}
+
+CView ViewOf(const RStoredView& stored) {
+  CView view;
+  view.visible = stored.visible;
+  view.xview = stored.xview;
+  view.yview = stored.yview;
+  view.wview = stored.wview;
+  view.hview = stored.hview;
+  view.xport = stored.xport;
+  view.yport = stored.yport;
+  view.wport = stored.wport;
+  view.hport = stored.hport;
+  view.hborder = stored.hborder;
+  view.vborder = stored.vborder;
+  view.hspeed = stored.hspeed;
+  view.vspeed = stored.vspeed;
+  view.object = stored.object;
+  return view;
+}
+
+RTile TileOf(const RStoredTile& stored) {
+  RTile tile;
+  tile.x = stored.x;
+  tile.y = stored.y;
+  tile.background = stored.background;
+  tile.left = stored.left;
+  tile.top = stored.top;
+  tile.width = stored.width;
+  tile.height = stored.height;
+  tile.depth = stored.depth;
+  tile.id = stored.id;
+  return tile;
 }
 
 bool InLayer(const RTile& t, double depth) { return t.depth == depth; }
@@ -120,7 +144,7 @@ bool ReadRoomRecord(CStream& s, RRoomRecord& record) {
   for (RStoredLayer& layer : record.layers) ReadLayer(s, layer);
   record.views_enabled = s.ReadBool();
   record.views.resize(static_cast<std::size_t>(s.ReadCount(kStoredViewBytes)));
-  for (CView& view : record.views) ReadView(s, view);
+  for (RStoredView& view : record.views) ReadView(s, view);
   record.instances.resize(static_cast<std::size_t>(s.ReadCount(kStoredInstanceBytes)));
   for (RStoredInstance& inst : record.instances) {
     inst.x = s.ReadInt();
@@ -130,17 +154,10 @@ bool ReadRoomRecord(CStream& s, RRoomRecord& record) {
     inst.creation_code = s.ReadString();
   }
   record.tiles.resize(static_cast<std::size_t>(s.ReadCount(kStoredTileBytes)));
-  for (RTile& t : record.tiles) {
-    t.x = s.ReadInt();
-    t.y = s.ReadInt();
-    t.background = s.ReadInt();
-    t.left = s.ReadInt();
-    t.top = s.ReadInt();
-    t.width = s.ReadInt();
-    t.height = s.ReadInt();
-    t.depth = s.ReadInt();
-    t.id = s.ReadInt();
-  }
+  for (RStoredTile& t : record.tiles)
+    for (std::int32_t* n :
+         {&t.x, &t.y, &t.background, &t.left, &t.top, &t.width, &t.height, &t.depth, &t.id})
+      *n = s.ReadInt();
   return true;
 }
 
@@ -161,12 +178,14 @@ bool CRoom::ReadFrom(CStream& s) {
   for (std::size_t i = 0; i < layer_count; ++i)
     layers[i] = LayerOf(record.layers[i], width, height);
   views_enabled = record.views_enabled;
-  std::copy_n(record.views.begin(), std::min<std::size_t>(record.views.size(), kRoomViews), views);
+  const std::size_t view_count = std::min<std::size_t>(record.views.size(), kRoomViews);
+  for (std::size_t i = 0; i < view_count; ++i) views[i] = ViewOf(record.views[i]);
   active.reserve(record.instances.size());
   for (RStoredInstance& inst : record.instances)
     active.emplace_back(
         g_room_instances.make(inst.id, inst.object, inst.x, inst.y, std::move(inst.creation_code)));
-  tiles = std::move(record.tiles);
+  tiles.reserve(record.tiles.size());
+  for (const RStoredTile& t : record.tiles) tiles.push_back(TileOf(t));
   g_room_instances.rebuild_lists(*this);
   return true;
 }

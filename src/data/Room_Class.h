@@ -83,7 +83,8 @@ struct RTile {
   bool visible = true;
 };
 
-// A background layer as a room record stores it.
+// The parts of a room record as stored. The game writers write these same
+// records.
 struct RStoredLayer {
   bool visible = false, foreground = false;
   std::int32_t background = -1;
@@ -93,7 +94,13 @@ struct RStoredLayer {
   bool stretch = false;  // scaled to fill the room
 };
 
-// An instance as a room record places it.
+struct RStoredView {
+  bool visible = false;
+  std::int32_t xview = 0, yview = 0, wview = 640, hview = 480;
+  std::int32_t xport = 0, yport = 0, wport = 640, hport = 480;
+  std::int32_t hborder = 32, vborder = 32, hspeed = -1, vspeed = -1, object = -1;
+};
+
 struct RStoredInstance {
   std::int32_t x = 0, y = 0;
   std::int32_t object = 0;
@@ -101,9 +108,14 @@ struct RStoredInstance {
   std::string creation_code;
 };
 
+struct RStoredTile {
+  std::int32_t x = 0, y = 0, background = -1;
+  std::int32_t left = 0, top = 0, width = 0, height = 0;
+  std::int32_t depth = 0, id = 0;
+};
+
 // A room record as stored: every layer, view, instance and tile it holds, in
-// stored order. Views are stored with every field a CView has but the angle;
-// tiles with integer positions and depths.
+// stored order.
 struct RRoomRecord {
   std::string caption;
   std::int32_t width = 640, height = 480, speed = 30;
@@ -113,9 +125,9 @@ struct RRoomRecord {
   std::string creation_code;
   std::vector<RStoredLayer> layers;
   bool views_enabled = false;
-  std::vector<CView> views;
+  std::vector<RStoredView> views;
   std::vector<RStoredInstance> instances;
-  std::vector<RTile> tiles;
+  std::vector<RStoredTile> tiles;
 };
 
 // Reads a stored room (version 541); false on another version.

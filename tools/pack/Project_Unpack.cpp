@@ -156,35 +156,7 @@ void ReadTimeLine(CStream& s, PackTimeLine& t) {
     t.moments.push_back(PackMoment{m.step, ToPackActions(m.event)});
 }
 
-void ReadRoom(CStream& s, PackRoom& r) {
-  RRoomRecord record;
-  Expect(ReadRoomRecord(s, record), "a room is damaged");
-  r.caption = record.caption;
-  r.width = record.width;
-  r.height = record.height;
-  r.speed = record.speed;
-  r.persistent = record.persistent;
-  r.background_color = record.background_color;
-  r.show_background_color = record.show_background_color;
-  r.creation_code = record.creation_code;
-  r.layers.clear();
-  for (const RStoredLayer& l : record.layers)
-    r.layers.push_back(PackLayer{l.visible, l.foreground, l.background, l.x, l.y, l.htiled,
-                                 l.vtiled, l.hspeed, l.vspeed, l.stretch});
-  r.views_enabled = record.views_enabled;
-  r.views.clear();
-  for (const CView& v : record.views)
-    r.views.push_back(PackView{v.visible, v.xview, v.yview, v.wview, v.hview, v.xport, v.yport,
-                               v.wport, v.hport, v.hborder, v.vborder, v.hspeed, v.vspeed,
-                               v.object});
-  for (const RStoredInstance& i : record.instances)
-    r.instances.push_back(PackInstance{i.x, i.y, i.object, i.id, i.creation_code});
-  // Stored tiles have integer positions and depths.
-  for (const RTile& t : record.tiles)
-    r.tiles.push_back(PackTile{static_cast<std::int32_t>(t.x), static_cast<std::int32_t>(t.y),
-                               t.background, t.left, t.top, t.width, t.height,
-                               static_cast<std::int32_t>(t.depth), t.id});
-}
+void ReadRoom(CStream& s, PackRoom& r) { Expect(ReadRoomRecord(s, r), "a room is damaged"); }
 
 void ReadBackground(CStream& s, PackBackground& b) {
   CBackground background;
