@@ -25,15 +25,13 @@ bool ReadActionRecord(CStream& stream, CAction& action) {
   action.function_name = stream.ReadString();
   action.code_text = stream.ReadString();
   if (!ReadArgumentCount(stream, action.argument_count)) return false;
-  std::int32_t kinds = 0;
-  if (!ReadArgumentCount(stream, kinds)) return false;
-  for (std::int32_t i = 0; i < kinds; ++i)
+  if (!ReadArgumentCount(stream, action.stored_kind_count)) return false;
+  for (std::int32_t i = 0; i < action.stored_kind_count; ++i)
     action.argument_kinds[static_cast<std::size_t>(i)] = stream.ReadInt();
   action.applies_to = stream.ReadInt();
   action.relative = stream.ReadBool();
-  std::int32_t texts = 0;
-  if (!ReadArgumentCount(stream, texts)) return false;
-  for (std::int32_t i = 0; i < texts; ++i)
+  if (!ReadArgumentCount(stream, action.stored_text_count)) return false;
+  for (std::int32_t i = 0; i < action.stored_text_count; ++i)
     action.argument_texts[static_cast<std::size_t>(i)] = stream.ReadString();
   action.is_not = stream.ReadBool();
   return true;

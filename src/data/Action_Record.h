@@ -70,6 +70,10 @@ class CAction {
   std::int32_t function = -1;  // function identifier, -1 when not found
   std::string code_text;
   std::int32_t argument_count = 0;
+  // How many argument kinds and texts the record stores (0..8); the entries
+  // past them are as a new action has them.
+  std::int32_t stored_kind_count = 0;
+  std::int32_t stored_text_count = 0;
   std::array<std::int32_t, kMaxActionArguments> argument_kinds{};
   std::int32_t applies_to = kAppliesToSelf;
   bool relative = false;

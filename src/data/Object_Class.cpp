@@ -6,29 +6,25 @@
 #include "data/Support_Stream.h"
 
 void CObject::Clear() {
-  sprite_index = -1;
-  solid = false;
-  visible = true;
-  depth = 0;
-  persistent = false;
-  parent_index = -1;
-  mask_index = -1;
+  static_cast<RObjectProperties&>(*this) = RObjectProperties();
   for (auto& table : events) table.clear();
 }
 
-bool CObject::ReadFrom(CStream& stream, EventReader read_event) {
-  Clear();
-  const std::int32_t version = stream.ReadInt();
-  if (version != kObjectVersionOld && version != kObjectVersion) return false;
-  sprite_index = stream.ReadInt();
-  solid = stream.ReadBool();
-  visible = stream.ReadBool();
-  depth = stream.ReadInt();
-  persistent = stream.ReadBool();
-  parent_index = stream.ReadInt();
-  mask_index = stream.ReadInt();
+bool ReadObjectRecord(CStream& stream, RObjectRecord& record, EventReader read_event) {
+  record = RObjectRecord();
+  record.version = stream.ReadInt();
+  if (record.version != kObjectVersionOld && record.version != kObjectVersion) return false;
+  RObjectProperties& p = record.properties;
+  p.sprite_index = stream.ReadInt();
+  p.solid = stream.ReadBool();
+  p.visible = stream.ReadBool();
+  p.depth = stream.ReadInt();
+  p.persistent = stream.ReadBool();
+  p.parent_index = stream.ReadInt();
+  p.mask_index = stream.ReadInt();
   // The last event type stored; the old version stores types 0..8.
-  const std::int32_t last = version == kObjectVersion ? stream.ReadInt() : 8;
+  const std::int32_t last = record.version == kObjectVersion ? stream.ReadInt() : 8;
+  record.last_event_type = last;
   if (last < 0) return true;
   // Per type: entries of an event number and its action list, up to a
   // negative number.
@@ -40,9 +36,22 @@ bool CObject::ReadFrom(CStream& stream, EventReader read_event) {
       continue;
     }
     // There are eleven event types; an event under any other cannot be kept.
-    CEvent* event = GetOrCreateEvent(type, number);
-    if (!event || !read_event(stream, *event)) return false;
+    if (type >= kEventTypeCount) return false;
+    RStoredEvent& stored = record.events.emplace_back();
+    stored.type = type;
+    stored.number = number;
+    if (!read_event(stream, stored.event)) return false;
   }
+}
+
+bool CObject::ReadFrom(CStream& stream, EventReader read_event) {
+  Clear();
+  RObjectRecord record;
+  if (!ReadObjectRecord(stream, record, read_event)) return false;
+  static_cast<RObjectProperties&>(*this) = record.properties;
+  for (RStoredEvent& stored : record.events)
+    *GetOrCreateEvent(stored.type, stored.number) = std::move(stored.event);
+  return true;
 }
 
 CEvent* CObject::GetOrCreateEvent(int type, int number) {

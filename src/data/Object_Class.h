@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "data/Action_Record.h"
 #include "data/Resource_Store.h"
@@ -16,10 +17,8 @@ inline constexpr int kEventTypeCount = 11;              // ev_create 0 .. ev_key
 inline constexpr std::int32_t kObjectVersionOld = 400;  // stores event types 0..8
 inline constexpr std::int32_t kObjectVersion = 430;
 
-class CObject {
- public:
-  virtual ~CObject() = default;
-
+// What an object gives its instances besides its events.
+struct RObjectProperties {
   std::int32_t sprite_index = -1;
   bool solid = false;
   bool visible = true;
@@ -27,6 +26,35 @@ class CObject {
   bool persistent = false;
   std::int32_t parent_index = -1;
   std::int32_t mask_index = -1;  // -1: the instance's own sprite
+};
+
+// One event of an object record: its type, its number and its action list.
+struct RStoredEvent {
+  std::int32_t type = 0;
+  std::int32_t number = 0;
+  CEvent event;
+};
+
+// An object record as stored: its version, its properties, the last event
+// type it stores and its events in stored order. A number stored twice under
+// one type is listed twice (the object keeps the later list).
+struct RObjectRecord {
+  std::int32_t version = kObjectVersion;
+  RObjectProperties properties;
+  std::int32_t last_event_type = kEventTypeCount - 1;
+  std::vector<RStoredEvent> events;
+};
+
+// Reads a stored object (version 400 or 430), each action list with
+// read_event. Fails on another version and on events stored under a type
+// above 10.
+bool ReadObjectRecord(CStream& stream, RObjectRecord& record,
+                      EventReader read_event = &ReadEventRecord);
+
+class CObject : public RObjectProperties {
+ public:
+  virtual ~CObject() = default;
+
   // The event table: per type, the events by number in ascending order. A
   // stored event number may be anything up to 2^31 - 1, so the table holds
   // only the numbers that were stored or asked for.
@@ -34,8 +62,7 @@ class CObject {
 
   // Frees every event and restores the defaults.
   void Clear();
-  // Reads a stored object (version 400 or 430). Fails on another version
-  // and on events stored under a type above 10.
+  // Reads a stored object with ReadObjectRecord.
   bool ReadFrom(CStream& stream, EventReader read_event = &ReadEventRecord);
   // The event (type, number), made empty when missing; null for a type
   // outside 0..10 or a negative number.

@@ -18,8 +18,7 @@ constexpr std::size_t kStoredViewBytes = 14 * 4;
 constexpr std::size_t kStoredInstanceBytes = 5 * 4;
 constexpr std::size_t kStoredTileBytes = 9 * 4;
 
-void ReadLayer(CStream& s, CBack& layer, int room_width, int room_height) {
-  layer = CBack();
+void ReadLayer(CStream& s, RStoredLayer& layer) {
   layer.visible = s.ReadBool();
   layer.foreground = s.ReadBool();
   layer.background = s.ReadInt();
@@ -29,30 +28,68 @@ void ReadLayer(CStream& s, CBack& layer, int room_width, int room_height) {
   layer.vtiled = s.ReadBool();
   layer.hspeed = s.ReadInt();
   layer.vspeed = s.ReadInt();
-  const bool stretch = s.ReadBool();
+  layer.stretch = s.ReadBool();
+}
+
+// The run-time layer of a stored one in a room of the given size.
+CBack LayerOf(const RStoredLayer& stored, int room_width, int room_height) {
+  CBack layer;
+  layer.visible = stored.visible;
+  layer.foreground = stored.foreground;
+  layer.background = stored.background;
+  layer.x = stored.x;
+  layer.y = stored.y;
+  layer.htiled = stored.htiled;
+  layer.vtiled = stored.vtiled;
+  layer.hspeed = stored.hspeed;
+  layer.vspeed = stored.vspeed;
   const CBackground* back = GetBackground(layer.background);
-  if (stretch && back && back->width > 0) {
+  if (stored.stretch && back && back->width > 0) {
     layer.xscale = static_cast<double>(room_width) / back->width;
     if (back->height > 0) layer.yscale = static_cast<double>(room_height) / back->height;
   }
+  return layer;
 }
 
-void ReadView(CStream& s, CView& view) {
-  view = CView();
+void ReadView(CStream& s, RStoredView& view) {
   view.visible = s.ReadBool();
-  view.xview = s.ReadInt();
-  view.yview = s.ReadInt();
-  view.wview = s.ReadInt();
-  view.hview = s.ReadInt();
-  view.xport = s.ReadInt();
-  view.yport = s.ReadInt();
-  view.wport = s.ReadInt();
-  view.hport = s.ReadInt();
-  view.hborder = s.ReadInt();
-  view.vborder = s.ReadInt();
-  view.hspeed = s.ReadInt();
-  view.vspeed = s.ReadInt();
-  view.object = s.ReadInt();
+  for (std::int32_t* n :
+       {&view.xview, &view.yview, &view.wview, &view.hview, &view.xport, &view.yport, &view.wport,
+        &view.hport, &view.hborder, &view.vborder, &view.hspeed, &view.vspeed, &view.object})
+    *n = s.ReadInt();
+}
+
+CView ViewOf(const RStoredView& stored) {
+  CView view;
+  view.visible = stored.visible;
+  view.xview = stored.xview;
+  view.yview = stored.yview;
+  view.wview = stored.wview;
+  view.hview = stored.hview;
+  view.xport = stored.xport;
+  view.yport = stored.yport;
+  view.wport = stored.wport;
+  view.hport = stored.hport;
+  view.hborder = stored.hborder;
+  view.vborder = stored.vborder;
+  view.hspeed = stored.hspeed;
+  view.vspeed = stored.vspeed;
+  view.object = stored.object;
+  return view;
+}
+
+RTile TileOf(const RStoredTile& stored) {
+  RTile tile;
+  tile.x = stored.x;
+  tile.y = stored.y;
+  tile.background = stored.background;
+  tile.left = stored.left;
+  tile.top = stored.top;
+  tile.width = stored.width;
+  tile.height = stored.height;
+  tile.depth = stored.depth;
+  tile.id = stored.id;
+  return tile;
 }
 
 bool InLayer(const RTile& t, double depth) { return t.depth == depth; }
@@ -92,60 +129,63 @@ void CRoom::Clear() {
   creation_code.clear();
 }
 
+bool ReadRoomRecord(CStream& s, RRoomRecord& record) {
+  record = RRoomRecord();
+  if (s.ReadInt() != kRoomVersion) return false;
+  record.caption = s.ReadString();
+  record.width = s.ReadInt();
+  record.height = s.ReadInt();
+  record.speed = s.ReadInt();
+  record.persistent = s.ReadBool();
+  record.background_color = s.ReadInt();
+  record.show_background_color = s.ReadBool();
+  record.creation_code = s.ReadString();
+  record.layers.resize(static_cast<std::size_t>(s.ReadCount(kStoredLayerBytes)));
+  for (RStoredLayer& layer : record.layers) ReadLayer(s, layer);
+  record.views_enabled = s.ReadBool();
+  record.views.resize(static_cast<std::size_t>(s.ReadCount(kStoredViewBytes)));
+  for (RStoredView& view : record.views) ReadView(s, view);
+  record.instances.resize(static_cast<std::size_t>(s.ReadCount(kStoredInstanceBytes)));
+  for (RStoredInstance& inst : record.instances) {
+    inst.x = s.ReadInt();
+    inst.y = s.ReadInt();
+    inst.object = s.ReadInt();
+    inst.id = s.ReadInt();
+    inst.creation_code = s.ReadString();
+  }
+  record.tiles.resize(static_cast<std::size_t>(s.ReadCount(kStoredTileBytes)));
+  for (RStoredTile& t : record.tiles)
+    for (std::int32_t* n :
+         {&t.x, &t.y, &t.background, &t.left, &t.top, &t.width, &t.height, &t.depth, &t.id})
+      *n = s.ReadInt();
+  return true;
+}
+
 bool CRoom::ReadFrom(CStream& s) {
   Clear();
-  if (s.ReadInt() != kRoomVersion) return false;
-  caption = s.ReadString();
-  width = s.ReadInt();
-  height = s.ReadInt();
-  speed = s.ReadInt();
-  persistent = s.ReadBool();
-  background_color = s.ReadInt();
-  show_background_color = s.ReadBool();
-  creation_code = s.ReadString();
-
-  // Counts above eight are read whole so the stream stays aligned; only the
-  // first eight entries have a slot.
-  const int layer_count = s.ReadCount(kStoredLayerBytes);
-  for (int i = 0; i < layer_count; ++i) {
-    CBack layer;
-    ReadLayer(s, layer, width, height);
-    if (i < kRoomLayers) layers[i] = layer;
-  }
-  views_enabled = s.ReadBool();
-  const int view_count = s.ReadCount(kStoredViewBytes);
-  for (int i = 0; i < view_count; ++i) {
-    CView view;
-    ReadView(s, view);
-    if (i < kRoomViews) views[i] = view;
-  }
-
-  const int instance_count = s.ReadCount(kStoredInstanceBytes);
-  active.reserve(static_cast<std::size_t>(instance_count));
-  for (int i = 0; i < instance_count; ++i) {
-    const int x = s.ReadInt();
-    const int y = s.ReadInt();
-    const int object = s.ReadInt();
-    const int id = s.ReadInt();
-    std::string code = s.ReadString();
-    active.emplace_back(g_room_instances.make(id, object, x, y, std::move(code)));
-  }
-
-  const int tile_count = s.ReadCount(kStoredTileBytes);
-  tiles.reserve(static_cast<std::size_t>(tile_count));
-  for (int i = 0; i < tile_count; ++i) {
-    RTile t;
-    t.x = s.ReadInt();
-    t.y = s.ReadInt();
-    t.background = s.ReadInt();
-    t.left = s.ReadInt();
-    t.top = s.ReadInt();
-    t.width = s.ReadInt();
-    t.height = s.ReadInt();
-    t.depth = s.ReadInt();
-    t.id = s.ReadInt();
-    tiles.push_back(t);
-  }
+  RRoomRecord record;
+  if (!ReadRoomRecord(s, record)) return false;
+  caption = std::move(record.caption);
+  width = record.width;
+  height = record.height;
+  speed = record.speed;
+  persistent = record.persistent;
+  background_color = record.background_color;
+  show_background_color = record.show_background_color;
+  creation_code = std::move(record.creation_code);
+  // Only the first eight stored layers and views have a slot.
+  const std::size_t layer_count = std::min<std::size_t>(record.layers.size(), kRoomLayers);
+  for (std::size_t i = 0; i < layer_count; ++i)
+    layers[i] = LayerOf(record.layers[i], width, height);
+  views_enabled = record.views_enabled;
+  const std::size_t view_count = std::min<std::size_t>(record.views.size(), kRoomViews);
+  for (std::size_t i = 0; i < view_count; ++i) views[i] = ViewOf(record.views[i]);
+  active.reserve(record.instances.size());
+  for (RStoredInstance& inst : record.instances)
+    active.emplace_back(
+        g_room_instances.make(inst.id, inst.object, inst.x, inst.y, std::move(inst.creation_code)));
+  tiles.reserve(record.tiles.size());
+  for (const RStoredTile& t : record.tiles) tiles.push_back(TileOf(t));
   g_room_instances.rebuild_lists(*this);
   return true;
 }
@@ -322,13 +362,13 @@ bool AssignRoom(int index, int from) {
 bool LoadRooms(CStream& stream) {
   CResourceStore<CRoom>& store = RoomStore();
   store.Clear();
-  const bool ok =
-      ReadResourceList(stream, SectionVersion(GameSection::Rooms), [&](int index, const std::string& name, CStream& s) {
-        auto room = std::make_unique<CRoom>();
-        if (!room->ReadFrom(s)) return false;
-        store.Set(index, name, std::move(room));
-        return true;
-      });
+  const bool ok = ReadResourceList(stream, SectionVersion(GameSection::Rooms),
+                                   [&](int index, const std::string& name, CStream& s) {
+                                     auto room = std::make_unique<CRoom>();
+                                     if (!room->ReadFrom(s)) return false;
+                                     store.Set(index, name, std::move(room));
+                                     return true;
+                                   });
   if (!ok) return false;
   g_last_instance_id = stream.ReadInt();
   g_last_tile_id = stream.ReadInt();

@@ -83,6 +83,56 @@ struct RTile {
   bool visible = true;
 };
 
+// The parts of a room record as stored. The game writers write these same
+// records.
+struct RStoredLayer {
+  bool visible = false, foreground = false;
+  std::int32_t background = -1;
+  std::int32_t x = 0, y = 0;
+  bool htiled = true, vtiled = true;
+  std::int32_t hspeed = 0, vspeed = 0;
+  bool stretch = false;  // scaled to fill the room
+};
+
+struct RStoredView {
+  bool visible = false;
+  std::int32_t xview = 0, yview = 0, wview = 640, hview = 480;
+  std::int32_t xport = 0, yport = 0, wport = 640, hport = 480;
+  std::int32_t hborder = 32, vborder = 32, hspeed = -1, vspeed = -1, object = -1;
+};
+
+struct RStoredInstance {
+  std::int32_t x = 0, y = 0;
+  std::int32_t object = 0;
+  std::int32_t id = 0;
+  std::string creation_code;
+};
+
+struct RStoredTile {
+  std::int32_t x = 0, y = 0, background = -1;
+  std::int32_t left = 0, top = 0, width = 0, height = 0;
+  std::int32_t depth = 0, id = 0;
+};
+
+// A room record as stored: every layer, view, instance and tile it holds, in
+// stored order.
+struct RRoomRecord {
+  std::string caption;
+  std::int32_t width = 640, height = 480, speed = 30;
+  bool persistent = false;
+  std::int32_t background_color = 12632256;
+  bool show_background_color = true;
+  std::string creation_code;
+  std::vector<RStoredLayer> layers;
+  bool views_enabled = false;
+  std::vector<RStoredView> views;
+  std::vector<RStoredInstance> instances;
+  std::vector<RStoredTile> tiles;
+};
+
+// Reads a stored room (version 541); false on another version.
+bool ReadRoomRecord(CStream& stream, RRoomRecord& record);
+
 class CRoom {
  public:
   CRoom();
@@ -114,7 +164,9 @@ class CRoom {
 
   // Frees every instance and tile and restores every default.
   void Clear();
-  // The stored room record; false on a wrong version.
+  // Reads a stored room with ReadRoomRecord. Only the first eight layers and
+  // views have a slot; a stretched layer is scaled to the room from the size
+  // of its background, which must be loaded by then.
   bool ReadFrom(CStream& stream);
   // Every setting, layer, view, instance (a full copy) and tile of another
   // room; then the object and family lists are rebuilt.

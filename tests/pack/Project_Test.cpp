@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "data/Sprite_Class.h"
@@ -135,8 +136,6 @@ std::vector<PackAction> EveryKindOfAction() {
   odd.action_id = 7;
   odd.code = "library code";
   odd.relative = true;
-  PackAction old;
-  old.version = 300;
   PackAction kinds = PackFunctionAction("show_debug_message", {"\"hi\""}, {2});
   kinds.argument_count = 3;
   return {PackQuestionAction("instance_exists", {"obj_a"}, true),
@@ -149,7 +148,6 @@ std::vector<PackAction> EveryKindOfAction() {
           PackControlAction(4),
           PackCodeAction("y = 2;", -2),
           odd,
-          old,
           kinds};
 }
 
@@ -197,8 +195,10 @@ GameWriter RichGame() {
   a.persistent = true;
   a.events = {{0, 0, {PackCodeAction("show_debug_message(\"a\");")}},
               {3, 2, EveryKindOfAction()},
-              {4, 1, {PackCodeAction("x = 0;")}},
+              // Events stored out of order, and a number stored twice.
               {4, 7, {PackCodeAction("x = 1;")}},  // a collision with no such object
+              {4, 1, {PackCodeAction("x = 0;")}},
+              {4, 7, {PackCodeAction("x = 2;")}},
               {5, 37, {}},
               {7, 10, {PackCodeAction("// first"), PackCodeAction("// second")}}};
   AddObject(game, "obj_a", a);
@@ -470,6 +470,46 @@ TEST(Unpack, DamagedGameFilesGiveAMessage) {
     std::vector<std::string> errors;
     EXPECT_FALSE(UnpackGame(scratch + "/cut", scratch + "/cut_project", errors)) << size;
     EXPECT_EQ(errors.size(), 1u);
+  }
+}
+
+// Records the runner's readers refuse are refused by name, whatever the
+// writer put into them.
+TEST(Unpack, RecordsTheRunnerRefusesNameTheirKind) {
+  PackAction old = PackCodeAction("x = 1;");
+  old.version = 300;
+  PackAction nine = PackFunctionAction("f", std::vector<std::string>(9, "1"));
+  PackObject old_action;
+  old_action.events = {{0, 0, {old}}};
+  PackTimeLine nine_texts;
+  nine_texts.moments = {{0, {nine}}};
+  PackObject late_event;
+  late_event.last_type = 11;
+  late_event.events = {{11, 0, {}}};
+  PackRoom old_room;
+  old_room.version = 540;
+  PackBackground old_background;
+  old_background.version = 542;
+  const struct {
+    std::function<void(GameWriter&)> add;
+    const char* message;
+  } cases[] = {
+      {[&](GameWriter& g) { AddObject(g, "o", old_action); }, "an object is damaged"},
+      {[&](GameWriter& g) { AddObject(g, "o", late_event); }, "an object is damaged"},
+      {[&](GameWriter& g) { AddTimeLine(g, "t", nine_texts); }, "a time line is damaged"},
+      {[&](GameWriter& g) { AddRoom(g, "r", old_room); }, "a room is damaged"},
+      {[&](GameWriter& g) { AddBackground(g, "b", old_background); }, "a background is damaged"},
+  };
+  const std::string scratch = Scratch();
+  for (const auto& c : cases) {
+    GameWriter game;
+    game.stub = kLauncherStub;
+    ChooseSeedAndFillers(game, 3);
+    c.add(game);
+    WriteBytes(scratch + "/game", game.Build());
+    std::vector<std::string> errors;
+    EXPECT_FALSE(UnpackGame(scratch + "/game", scratch + "/project", errors)) << c.message;
+    EXPECT_EQ(Joined(errors), scratch + "/game: " + c.message + "\n");
   }
 }
 

@@ -9,10 +9,15 @@
 #include <set>
 
 #include "code/Code_Function.h"
+#include "data/Action_Record.h"
+#include "data/Background_Class.h"
 #include "data/Game_Sections.h"
+#include "data/Object_Class.h"
 #include "data/Option_Main.h"
+#include "data/Room_Class.h"
 #include "data/Sprite_Class.h"
 #include "data/Texture_Seam.h"
+#include "data/TimeLine_Class.h"
 #include "pack/Pack_Background.h"
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Object.h"
@@ -97,143 +102,77 @@ std::int32_t ReadEmptyList(CStream& s, GameSection section, const char* what) {
   return count;
 }
 
-PackAction ReadAction(CStream& s) {
-  PackAction a;
-  a.version = s.ReadInt();
-  if (a.version != 440) return a;
-  a.library_id = s.ReadInt();
-  a.action_id = s.ReadInt();
-  a.kind = s.ReadInt();
-  a.may_be_relative = s.ReadBool();
-  a.is_question = s.ReadBool();
-  a.may_apply_to = s.ReadBool();
-  a.execution_kind = s.ReadInt();
-  a.function_name = s.ReadString();
-  a.code = s.ReadString();
-  a.argument_count = s.ReadInt();
-  const std::int32_t kinds = s.ReadCount(4);
-  Expect(kinds <= 8, "an action has more than eight arguments");
-  for (std::int32_t i = 0; i < kinds; ++i) a.argument_kinds.push_back(s.ReadInt());
-  a.applies_to = s.ReadInt();
-  a.relative = s.ReadBool();
-  const std::int32_t texts = s.ReadCount(4);
-  Expect(texts <= 8, "an action has more than eight arguments");
-  for (std::int32_t i = 0; i < texts; ++i) a.argument_texts.push_back(s.ReadString());
-  a.is_not = s.ReadBool();
-  return a;
+// The shared readers of the data layer read each record; these turn what
+// they read into the writers' terms.
+
+PackAction ToPackAction(const CAction& a) {
+  PackAction p;
+  p.library_id = a.library_id;
+  p.action_id = a.action_id;
+  p.kind = a.kind;
+  p.may_be_relative = a.may_be_relative;
+  p.is_question = a.is_question;
+  p.may_apply_to = a.may_apply_to;
+  p.execution_kind = a.execution_kind;
+  p.function_name = a.function_name;
+  p.code = a.code_text;
+  p.argument_count = a.argument_count;
+  p.argument_kinds.assign(a.argument_kinds.begin(), a.argument_kinds.begin() + a.stored_kind_count);
+  p.applies_to = a.applies_to;
+  p.relative = a.relative;
+  p.argument_texts.assign(a.argument_texts.begin(), a.argument_texts.begin() + a.stored_text_count);
+  p.is_not = a.is_not;
+  return p;
 }
 
-std::vector<PackAction> ReadActions(CStream& s) {
-  Expect(s.ReadInt() == 400, "an action list has a wrong version");
-  const std::int32_t count = s.ReadCount(4);
+std::vector<PackAction> ToPackActions(const CEvent& event) {
   std::vector<PackAction> actions;
-  for (std::int32_t i = 0; i < count; ++i) actions.push_back(ReadAction(s));
+  for (const CAction& a : event.actions) actions.push_back(ToPackAction(a));
   return actions;
 }
 
 void ReadObject(CStream& s, PackObject& o) {
-  o.version = s.ReadInt();
-  Expect(o.version == 400 || o.version == 430, "an object has a wrong version");
-  o.sprite_index = s.ReadInt();
-  o.solid = s.ReadBool();
-  o.visible = s.ReadBool();
-  o.depth = s.ReadInt();
-  o.persistent = s.ReadBool();
-  o.parent_index = s.ReadInt();
-  o.mask_index = s.ReadInt();
-  o.last_type = o.version == 430 ? s.ReadInt() : 8;
-  if (o.last_type < 0) return;
-  std::int32_t type = 0;
-  for (;;) {
-    const std::int32_t number = s.ReadInt();
-    if (number >= 0) {
-      Expect(type <= 10, "an object has events of an unknown type");
-      o.events.push_back(PackObjectEvent{type, number, ReadActions(s)});
-    } else if (type >= o.last_type) {
-      break;
-    } else {
-      ++type;
-    }
-  }
-  if (o.version == 400) o.last_type = 10;
+  RObjectRecord record;
+  Expect(ReadObjectRecord(s, record), "an object is damaged");
+  o.version = record.version;
+  const RObjectProperties& p = record.properties;
+  o.sprite_index = p.sprite_index;
+  o.solid = p.solid;
+  o.visible = p.visible;
+  o.depth = p.depth;
+  o.persistent = p.persistent;
+  o.parent_index = p.parent_index;
+  o.mask_index = p.mask_index;
+  // The old version stores no last type; the writer then ignores it.
+  o.last_type = record.version == kObjectVersion ? record.last_event_type : 10;
+  for (const RStoredEvent& e : record.events)
+    o.events.push_back(PackObjectEvent{e.type, e.number, ToPackActions(e.event)});
 }
 
 void ReadTimeLine(CStream& s, PackTimeLine& t) {
-  t.version = s.ReadInt();
-  Expect(t.version == 500, "a time line has a wrong version");
-  const std::int32_t count = s.ReadCount(8);
-  for (std::int32_t i = 0; i < count; ++i) {
-    PackMoment m;
-    m.step = s.ReadInt();
-    m.actions = ReadActions(s);
-    t.moments.push_back(std::move(m));
-  }
+  CTimeLine timeline;
+  Expect(timeline.ReadFrom(s), "a time line is damaged");
+  for (const CTimeLine::RMoment& m : timeline.moments)
+    t.moments.push_back(PackMoment{m.step, ToPackActions(m.event)});
 }
 
-void ReadRoom(CStream& s, PackRoom& r) {
-  r.version = s.ReadInt();
-  Expect(r.version == 541, "a room has a wrong version");
-  r.caption = s.ReadString();
-  r.width = s.ReadInt();
-  r.height = s.ReadInt();
-  r.speed = s.ReadInt();
-  r.persistent = s.ReadBool();
-  r.background_color = s.ReadInt();
-  r.show_background_color = s.ReadBool();
-  r.creation_code = s.ReadString();
-  r.layers.resize(static_cast<std::size_t>(s.ReadCount(40)));
-  for (PackLayer& l : r.layers) {
-    l.visible = s.ReadBool();
-    l.foreground = s.ReadBool();
-    l.background = s.ReadInt();
-    l.x = s.ReadInt();
-    l.y = s.ReadInt();
-    l.htiled = s.ReadBool();
-    l.vtiled = s.ReadBool();
-    l.hspeed = s.ReadInt();
-    l.vspeed = s.ReadInt();
-    l.stretch = s.ReadBool();
-  }
-  r.views_enabled = s.ReadBool();
-  r.views.resize(static_cast<std::size_t>(s.ReadCount(56)));
-  for (PackView& v : r.views) {
-    v.visible = s.ReadBool();
-    for (std::int32_t* n : {&v.xview, &v.yview, &v.wview, &v.hview, &v.xport, &v.yport, &v.wport,
-                            &v.hport, &v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.object})
-      *n = s.ReadInt();
-  }
-  r.instances.resize(static_cast<std::size_t>(s.ReadCount(20)));
-  for (PackInstance& i : r.instances) {
-    i.x = s.ReadInt();
-    i.y = s.ReadInt();
-    i.object = s.ReadInt();
-    i.id = s.ReadInt();
-    i.creation_code = s.ReadString();
-  }
-  r.tiles.resize(static_cast<std::size_t>(s.ReadCount(36)));
-  for (PackTile& t : r.tiles)
-    for (std::int32_t* n :
-         {&t.x, &t.y, &t.background, &t.left, &t.top, &t.width, &t.height, &t.depth, &t.id})
-      *n = s.ReadInt();
-}
+void ReadRoom(CStream& s, PackRoom& r) { Expect(ReadRoomRecord(s, r), "a room is damaged"); }
 
 void ReadBackground(CStream& s, PackBackground& b) {
-  b.version = s.ReadInt();
-  Expect(b.version == 543, "a background has a wrong version");
-  b.width = s.ReadInt();
-  b.height = s.ReadInt();
-  b.transparent = s.ReadBool();
-  b.smooth = s.ReadBool();
-  b.preload = s.ReadBool();
-  if (!s.ReadBool()) return;
-  CBitmap32 image;
-  Expect(image.ReadFrom(s), "a background's picture is damaged");
-  if (!image.Exists() || image.Width() <= 0 || image.Height() <= 0) return;
+  CBackground background;
+  Expect(background.ReadFrom(s), "a background is damaged");
+  b.width = background.width;
+  b.height = background.height;
+  b.transparent = background.transparent;
+  b.smooth = background.smooth;
+  b.preload = background.preload;
+  const CBitmap32* image = background.image.get();
+  if (!image || image->Width() <= 0 || image->Height() <= 0) return;
   b.has_image = true;
-  b.image_width = image.Width();
-  b.image_height = image.Height();
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.Pixels());
-  b.pixels.assign(bytes, bytes + std::size_t(image.Width()) * image.Height() * 4);
+  b.image_width = image->Width();
+  b.image_height = image->Height();
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(image->Pixels());
+  b.pixels.assign(bytes, bytes + std::size_t(image->Width()) * image->Height() * 4);
 }
 
 RGameModel ReadGame(std::vector<std::uint8_t> bytes) {
