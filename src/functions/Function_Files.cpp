@@ -1,11 +1,12 @@
 // The file functions: text files, binary files, files and folders, searching
 // a folder, file names, and the included files of the game. Every name from
 // game code passes through the path resolver before it is opened, written or
-// looked for; secure mode looks at the name as the game gave it.
+// looked for; secure mode looks at the name as the game gave it. Files are
+// opened with "e" (close on exec), so programs the game starts never inherit
+// them.
 #include "functions/Function_Files.h"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -89,7 +90,7 @@ bool OpenTextWrite(RTextFile& file, const std::string& name, bool append) {
           name);
     return false;
   }
-  file.out = std::fopen(PlatformResolvePath(name).c_str(), append ? "ab" : "wb");
+  file.out = std::fopen(PlatformResolvePath(name).c_str(), append ? "abe" : "wbe");
   if (!file.out) {
     Error(append ? "Error opening file for appending." : "Error opening file for writing.");
     return false;
@@ -434,10 +435,10 @@ FN(F_FileBinOpen) {
   // except that secure mode never creates one outside the current folder.
   std::FILE* f = nullptr;
   if (exists)
-    f = std::fopen(path.c_str(), mode == 0 ? "rb" : "r+b");
+    f = std::fopen(path.c_str(), mode == 0 ? "rbe" : "r+be");
   else if (!(SecureMode() && separator))
-    f = std::fopen(path.c_str(), "w+b");
-  if (f && !exists && mode == 0) f = std::freopen(path.c_str(), "rb", f);
+    f = std::fopen(path.c_str(), "w+be");
+  if (f && !exists && mode == 0) f = std::freopen(path.c_str(), "rbe", f);
   if (!f) {
     Error("Error opening binary file.");
     return;
@@ -458,7 +459,7 @@ FN(F_FileBinRewrite) {
     Error("In secure mode you cannot write file " + file->name);
     return;
   }
-  file->file = std::freopen(file->path.c_str(), "w+b", file->file);
+  file->file = std::freopen(file->path.c_str(), "w+be", file->file);
   if (!file->file) {
     Error("Error rewriting file.");
     *file = RBinaryFile();
