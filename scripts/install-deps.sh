@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   zlib1g-dev libsdl2-dev libsdl2-image-dev libgif-dev
   libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libimgui-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libsqlite3-dev
   googletest libgtest-dev libbenchmark-dev
   lua5.4 xvfb x11-apps xdotool
 )

@@ -15,6 +15,8 @@ void RegisterBuiltinFunctions() {
   RegisterInteractionFunctions();
   RegisterMathFunctions();
   RegisterMiscFunctions();
+  RegisterFileFunctions();
+  RegisterSystemFunctions();
 }
 
 void RegisterBuiltinVariables() {

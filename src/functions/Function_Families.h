@@ -26,3 +26,5 @@ void RegisterCollisionFunctions();      // Function_Interaction.cpp
 void RegisterInteractionFunctions();    // Function_Interaction.cpp
 void RegisterMathFunctions();           // Function_Math.cpp
 void RegisterMiscFunctions();           // Function_Misc.cpp
+void RegisterFileFunctions();           // Function_Files.cpp
+void RegisterSystemFunctions();  // Function_System.cpp: INI files, registry, parameters, programs

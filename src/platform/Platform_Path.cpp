@@ -6,15 +6,6 @@
 
 namespace {
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
 // The entry of the folder that equals name ignoring case; the first in byte
 // order when several do, so that the answer does not depend on the order in
 // which the file system lists them. Empty when none does or the folder cannot
@@ -26,7 +17,7 @@ std::string FindIgnoringCase(const std::string& folder, std::string_view name) {
   while (const dirent* entry = readdir(dir)) {
     const std::string_view entry_name = entry->d_name;
     if (entry_name == "." || entry_name == "..") continue;
-    if (EqualIgnoringCase(entry_name, name) && (found.empty() || entry_name < found))
+    if (PlatformEqualIgnoringCase(entry_name, name) && (found.empty() || entry_name < found))
       found = entry_name;
   }
   closedir(dir);

@@ -19,3 +19,15 @@
 // ".." stay as they are; absolute and relative names both work (relative to
 // the current folder). Reads the file system only; keeps no state.
 std::string PlatformResolvePath(std::string_view name);
+
+// ASCII letter case only: names from games compare this way wherever the
+// runner matches them (files, INI sections and keys, wildcard masks).
+inline char PlatformAsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline bool PlatformEqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (PlatformAsciiLower(a[i]) != PlatformAsciiLower(b[i])) return false;
+  return true;
+}

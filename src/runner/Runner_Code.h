@@ -5,5 +5,6 @@
 
 // Applies the error settings (show, log, abort on all errors) and the
 // uninitialised-as-zero setting of the game settings just read, and secure
-// mode from the command line. Called right after the settings block is read.
+// mode from the registry's stored flag or the command line. Called right
+// after the settings block is read.
 void ApplyCodeSettings();

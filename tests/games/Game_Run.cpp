@@ -19,14 +19,17 @@ std::string Quote(const std::string& s) {
 
 }  // namespace
 
-RGameRun::RGameRun(const GameWriter& game, const std::vector<std::string>& options) {
+RGameRun::RGameRun(const GameWriter& game, const std::vector<std::string>& options,
+                   const std::vector<std::string>& game_args) {
   char tmpl[] = "/tmp/encore_game_XXXXXX";
   folder_ = mkdtemp(tmpl);
   game.WriteFile(folder_ + "/game.exe");
   std::string command = "cd " + Quote(folder_) + " && SDL_VIDEODRIVER=offscreen " +
                         Quote(ENCORE_BINARY) + " --headless --unthrottled";
   for (const std::string& option : options) command += " " + Quote(option);
-  command += " game.exe > stdout.txt 2> stderr.txt";
+  command += " game.exe";
+  for (const std::string& arg : game_args) command += " " + Quote(arg);
+  command += " > stdout.txt 2> stderr.txt";
   const int raw = std::system(command.c_str());
   status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   out = ReadFile("stdout.txt");

@@ -8,13 +8,13 @@
 
 class GameWriter;
 
-
 class RGameRun {
  public:
   // Writes the game as "game.exe" into a fresh folder and runs
-  // `encore --headless --unthrottled <options> game.exe` there.
+  // `encore --headless --unthrottled <options> game.exe <game_args>` there.
   explicit RGameRun(const GameWriter& game,
-                    const std::vector<std::string>& options = {"--max-steps", "1"});
+                    const std::vector<std::string>& options = {"--max-steps", "1"},
+                    const std::vector<std::string>& game_args = {});
   ~RGameRun();
   RGameRun(const RGameRun&) = delete;
   RGameRun& operator=(const RGameRun&) = delete;
