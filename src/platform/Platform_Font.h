@@ -21,7 +21,7 @@ struct RGlyphWidths {
 
 // The largest point size rendered; larger sizes render at it, so that one
 // call cannot ask for a sheet of gigabytes.
-inline constexpr int kMaxFontSize = 512;
+inline constexpr int kMaxFontSize = 256;
 
 class CFontFace {
  public:
