@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev
   googletest libgtest-dev libbenchmark-dev
   lua5.4 xvfb x11-apps xdotool
+  libfreetype-dev libfontconfig-dev fonts-liberation2
 )
 
 sudo_cmd=()

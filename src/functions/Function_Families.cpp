@@ -17,6 +17,7 @@ void RegisterBuiltinFunctions() {
   RegisterMiscFunctions();
   RegisterFileFunctions();
   RegisterSystemFunctions();
+  RegisterTextFunctions();
 }
 
 void RegisterBuiltinVariables() {

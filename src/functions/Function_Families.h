@@ -28,3 +28,4 @@ void RegisterMathFunctions();           // Function_Math.cpp
 void RegisterMiscFunctions();           // Function_Misc.cpp
 void RegisterFileFunctions();           // Function_Files.cpp
 void RegisterSystemFunctions();  // Function_System.cpp: INI files, registry, parameters, programs
+void RegisterTextFunctions();           // Function_Text.cpp: text drawing and font resources

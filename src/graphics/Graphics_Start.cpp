@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/Background_Class.h"
+#include "data/Font_Class.h"
 #include "data/Option_Main.h"
 #include "data/Option_Run.h"
 #include "data/Sprite_Main.h"
@@ -52,6 +53,7 @@ bool ApplyDisplaySettings() {
   DisplaySetInterpolation(s.interpolate);
   SpriteCreateAllTextures();
   BackgroundCreateAllTextures();
+  FontCreateAllTextures();
   DisplayBeginScene();
   return true;
 }

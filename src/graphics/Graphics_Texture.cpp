@@ -105,6 +105,7 @@ const RTexture* TextureGet(int id) { return Valid(id) ? &g_textures[id] : nullpt
 TextureSeam TexturesForResources() {
   return TextureSeam{
       .from_bitmap = [](const CBitmap32& b) { return TextureFromBitmap(&b); },
+      .from_alpha_map = &TextureFromAlphaMap,
       .free = &TextureFree,
       .preload = &TexturePreload,
   };

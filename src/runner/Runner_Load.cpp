@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "data/Font_Class.h"
 #include "data/Option_Main.h"
 #include "data/Option_Run.h"
 #include "platform/Platform_Window.h"
@@ -90,6 +91,40 @@ void Blit(std::vector<std::uint32_t>& frame, int fw, int fh, const RPixels& src,
     }
 }
 
+// The label's font, rendered on first use and kept for the run.
+const CFont& LabelFont() {
+  static const CFont* font = [] {
+    auto* f = new CFont;
+    f->CreateFromFont("Arial", 9, false, false, 32, 255);
+    return f;
+  }();
+  return *font;
+}
+
+// The text in black over the frame, each pixel covered by its glyph's alpha.
+void DrawLabel(std::vector<std::uint32_t>& frame, int fw, int fh, int x, int y,
+               std::string_view text) {
+  const CFont& f = LabelFont();
+  int pen = x;
+  for (char ch : text) {
+    const int c = static_cast<std::uint8_t>(ch);
+    if (f.Covers(c)) {
+      const auto g = static_cast<std::size_t>(c);
+      for (int j = 0; j < f.glyph_height[g]; ++j)
+        for (int i = 0; i < f.glyph_width[g]; ++i) {
+          const int sx = f.glyph_x[g] + i, sy = f.glyph_y[g] + j;
+          const int fx = pen + f.offset[g] + i, fy = y + j;
+          if (sx < 0 || sy < 0 || sx >= f.sheet_width || sy >= f.sheet_height) continue;
+          if (fx < 0 || fy < 0 || fx >= fw || fy >= fh) continue;
+          const int a = f.sheet[static_cast<std::size_t>(sy) * f.sheet_width + sx];
+          std::uint32_t& p = frame[static_cast<std::size_t>(fy) * fw + fx];
+          p = Mix(p, 0xFF000000u, a, 255);
+        }
+    }
+    pen += f.GlyphAdvance(c);
+  }
+}
+
 void Repaint() {
   if (!g_form.window) return;
   const RPixels& pic = g_form.picture;
@@ -100,6 +135,7 @@ void Repaint() {
     const int fill = LoadBarFill(g_form.percent, g_form.bar_width);
     Blit(frame, pic.width, pic.height, g_form.full_bar, kBarLeft, top, fill, kBarHeight,
          g_settings.scale_progress_bar);
+    if (g_form.debug) DrawLabel(frame, pic.width, pic.height, kBarLeft, top, g_form.text);
   }
   PlatformUpdatePictureWindow(g_form.window, frame.data());
 }

@@ -5,6 +5,7 @@
 #include "code/Code_Function.h"
 #include "code/Instance_Seam.h"
 #include "data/Background_Class.h"
+#include "data/Font_Class.h"
 #include "data/Game_Sections.h"
 #include "data/Room_Class.h"
 #include "data/Sprite_Main.h"
@@ -25,6 +26,7 @@ void InstallSectionReaders() {
   SetSectionLoader(GameSection::Sprites, &LoadSprites);
   SetSectionLoader(GameSection::Backgrounds, &LoadBackgrounds);
   SetSectionLoader(GameSection::Scripts, &LoadScripts);
+  SetSectionLoader(GameSection::Fonts, &LoadFonts);
   SetSectionLoader(GameSection::TimeLines, &LoadTimeLineActions);
   SetSectionLoader(GameSection::Objects, &LoadObjectActions);
   SetSectionLoader(GameSection::Rooms, &LoadRooms);

@@ -21,11 +21,13 @@
 
 #include "data/Background_Class.h"
 #include "data/Bitmap_Class.h"
+#include "data/Font_Class.h"
 #include "data/Sprite_Main.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Room_Draw.h"
 #include "graphics/Room_Draw_State.h"
+#include "pack/Pack_Font.h"
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Room.h"
@@ -222,6 +224,64 @@ TEST(GoldenGame, ShapesWithOutlineAndFill) {
   room.instances = {{0, 0, object, 100001, ""}};
   AddRoom(game, "room", room);
   ExpectMatchesGolden("shapes", CaptureGame(game, 1));
+}
+
+// The frame of step 1 of a 320 x 180 room holding one instance that runs
+// create_code when created and draw_code to draw.
+CBitmap32 CapturePainter(GameWriter& game, const char* create_code, const char* draw_code) {
+  PackObject painter;
+  painter.events.push_back({0, 0, {PackCodeAction(create_code)}});
+  painter.events.push_back({8, 0, {PackCodeAction(draw_code)}});
+  PackRoom room;
+  room.width = 320, room.height = 180;
+  room.background_color = 0x302010;
+  room.instances = {{0, 0, AddObject(game, "painter", painter), 100001, ""}};
+  AddRoom(game, "room", room);
+  return CaptureGame(game, 1);
+}
+
+// Text with the default font at a point marked by a cross: the nine
+// combinations of horizontal and vertical alignment.
+TEST(GoldenGame, TextAlignedAroundAPoint) {
+  GameWriter game;
+  const char* code =
+      "for (i = 0; i < 3; i += 1) for (j = 0; j < 3; j += 1) {"
+      "  x = 50 + i * 110; y = 30 + j * 60;"
+      "  draw_set_color(c_red); draw_line(x - 6, y, x + 7, y); draw_line(x, y - 6, x, y + 7);"
+      "  draw_set_color(c_white); draw_set_halign(i); draw_set_valign(j);"
+      "  draw_text(x, y, 'Ag' + string(i) + string(j));"
+      "}";
+  ExpectMatchesGolden("text_align", CapturePainter(game, "", code));
+}
+
+// A paragraph wrapped at 140 pixels with a hash break and an escaped hash,
+// a rotated and scaled string, a colour gradient in a game font, and a
+// proportional sprite font made while the game runs.
+TEST(GoldenGame, TextWrappedTransformedColouredAndFromASprite) {
+  GameWriter game;
+  CFont serif;
+  serif.CreateFromFont("Times New Roman", 16, true, false, 32, 127);
+  AddFont(game, "fnt_serif", serif);
+  CSprite bars;
+  bars.width = 8, bars.height = 12;
+  bars.transparent = false, bars.precise = false;
+  for (int i = 0; i < 4; ++i) {
+    CBitmap32 image(8, 12, 0);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x <= i * 2 + 1; ++x) image.At(x, y) = y < 6 ? 0xFFFFE000u : 0xFF20C0FFu;
+    bars.images.push_back(image);
+  }
+  PackSprite(game, "spr_bars", bars);
+  const char* code =
+      "draw_set_font(-1); draw_set_color(c_white);"
+      "draw_text_ext(6, 4, 'A paragraph that wraps at its width limit.#Costs \\#5 each.', 18, 140);"
+      "draw_text_transformed(230, 120, 'Turned', 1.5, 2, 40);"
+      "draw_set_font(fnt_serif);"
+      "draw_text_color(6, 120, 'Gradient', c_red, c_yellow, c_lime, c_blue, 1);"
+      "draw_set_font(global.bars); draw_text(6, 160, '1234 4321');";
+  ExpectMatchesGolden(
+      "text_styles",
+      CapturePainter(game, "global.bars = font_add_sprite(spr_bars, 49, 1, 2);", code));
 }
 
 // ---- Drawn in this process ---------------------------------------------------------

@@ -12,9 +12,11 @@
 #include "code/Code_Error_Compile.h"
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
+#include "data/Font_Class.h"
 #include "data/Sprite_Class.h"
 #include "data/Texture_Seam.h"
 #include "pack/Pack_Background.h"
+#include "pack/Pack_Font.h"
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Room.h"
 #include "pack/Pack_Script.h"
@@ -402,8 +404,7 @@ void ProjectReader::ReadSettings() {
 // only keep empty slots. Extension packages and included files likewise.
 void ProjectReader::ReadUnsupported() {
   const std::pair<const char*, GameSection> lists[] = {{"sounds", GameSection::Sounds},
-                                                       {"paths", GameSection::Paths},
-                                                       {"fonts", GameSection::Fonts}};
+                                                       {"paths", GameSection::Paths}};
   for (const auto& [key, section] : lists) {
     if (!Has(manifest_, key)) continue;
     const Json& l = manifest_[key];
@@ -564,6 +565,33 @@ void ProjectReader::ReadBackgrounds() {
   }
 }
 
+// A font names a typeface, size, style and range; its sheet is rendered here
+// with the runner's own engine, so a packed game needs no fonts installed.
+void ProjectReader::ReadFonts() {
+  if (!Has(manifest_, "fonts")) return;
+  const Json& list = manifest_["fonts"];
+  if (!list.is_array()) {
+    Error("fonts", "expected a list ([...])");
+    return;
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Json& f = list[i];
+    const std::string where = "fonts[" + std::to_string(i) + "]";
+    if (f.is_null() || !IsObject(f, where)) {
+      game_.AddEmptySlot(GameSection::Fonts);
+      continue;
+    }
+    CheckKeys(f, {"name", "font", "size", "bold", "italic", "first", "last"}, where);
+    const std::string name = Text(f, "name", "font" + std::to_string(i), where);
+    if (name.empty()) Error(where + ".name", "a font needs a name");
+    CFont font;
+    font.CreateFromFont(Text(f, "font", "Arial", where), Int(f, "size", 12, where),
+                        Bool(f, "bold", false, where), Bool(f, "italic", false, where),
+                        Int(f, "first", 32, where), Int(f, "last", 127, where));
+    AddFont(game_, name, font);
+  }
+}
+
 void ProjectReader::ReadScripts() {
   if (!Has(manifest_, "scripts") || !manifest_["scripts"].is_array()) return;
   const Json& list = manifest_["scripts"];
@@ -654,6 +682,7 @@ bool ProjectReader::Run() {
   ReadSprites();
   ReadBackgrounds();
   ReadScripts();
+  ReadFonts();
   ReadTimeLines();
   ReadObjects();
   ReadRooms();

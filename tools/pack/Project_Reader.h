@@ -83,6 +83,7 @@ class ProjectReader {
   void ReadSprites();
   void ReadBackgrounds();
   void ReadScripts();
+  void ReadFonts();
   void ReadTimeLines();
   void ReadObjects();
   void ReadRooms();

@@ -11,6 +11,7 @@
 #include "code/Code_Function.h"
 #include "data/Action_Record.h"
 #include "data/Background_Class.h"
+#include "data/Font_Class.h"
 #include "data/Game_Sections.h"
 #include "data/Object_Class.h"
 #include "data/Option_Main.h"
@@ -56,10 +57,11 @@ struct RGameModel {
   std::vector<std::uint8_t> d3dx_bytes;
   std::int32_t game_id = 0;
   std::array<std::uint8_t, 16> guid{};
-  std::int32_t empty_sounds = 0, empty_paths = 0, empty_fonts = 0;
+  std::int32_t empty_sounds = 0, empty_paths = 0;
   std::vector<RSlot<std::shared_ptr<CSprite>>> sprites;
   std::vector<RSlot<PackBackground>> backgrounds;
   std::vector<RSlot<RScriptText>> scripts;
+  std::vector<RSlot<std::shared_ptr<CFont>>> fonts;
   std::vector<RSlot<PackTimeLine>> time_lines;
   std::vector<RSlot<PackObject>> objects;
   std::vector<RSlot<PackRoom>> rooms;
@@ -216,7 +218,10 @@ RGameModel ReadGame(std::vector<std::uint8_t> bytes) {
     Expect(script.Read(in), "a script has a wrong version");
     out.text = script.SourceText();
   });
-  g.empty_fonts = ReadEmptyList(s, GameSection::Fonts, "fonts");
+  ReadList(s, GameSection::Fonts, "fonts", g.fonts, [](CStream& in, std::shared_ptr<CFont>& out) {
+    out = std::make_shared<CFont>();
+    Expect(out->ReadFrom(in), "a font is damaged");
+  });
   ReadList(s, GameSection::TimeLines, "time lines", g.time_lines, ReadTimeLine);
   ReadList(s, GameSection::Objects, "objects", g.objects, ReadObject);
   ReadList(s, GameSection::Rooms, "rooms", g.rooms, ReadRoom);
@@ -257,6 +262,7 @@ class ProjectWriter {
   Json Settings();
   Json Sprites();
   Json Backgrounds();
+  Json Fonts();
   Json Scripts();
   Json TimeLines();
   Json Objects();
@@ -437,6 +443,27 @@ Json ProjectWriter::Sprites() {
     if (s.smooth) j["smooth"] = true;
     if (!s.preload) j["preload"] = false;
     if (!s.precise) j["precise"] = false;
+    list.push_back(j);
+  }
+  return list;
+}
+
+// A font is written as what made it (typeface, size, style, range); packing
+// renders its sheet again.
+Json ProjectWriter::Fonts() {
+  Json list = Json::array();
+  for (const auto& slot : g_.fonts) {
+    if (!slot.present) {
+      list.push_back(nullptr);
+      continue;
+    }
+    const CFont& f = *slot.value;
+    Json j = {{"name", TextToJson(slot.name)}, {"font", TextToJson(f.font_name)}};
+    if (f.size != 12) j["size"] = f.size;
+    if (f.bold) j["bold"] = true;
+    if (f.italic) j["italic"] = true;
+    if (f.first != 32) j["first"] = f.first;
+    if (f.last != 127) j["last"] = f.last;
     list.push_back(j);
   }
   return list;
@@ -739,8 +766,7 @@ void ProjectWriter::Run() {
   if (g_.empty_paths)
     m["paths"] = Json(std::vector<std::nullptr_t>(std::size_t(g_.empty_paths), nullptr));
   if (!g_.scripts.empty()) m["scripts"] = Scripts();
-  if (g_.empty_fonts)
-    m["fonts"] = Json(std::vector<std::nullptr_t>(std::size_t(g_.empty_fonts), nullptr));
+  if (!g_.fonts.empty()) m["fonts"] = Fonts();
   if (!g_.time_lines.empty()) m["time_lines"] = TimeLines();
   if (!g_.objects.empty()) m["objects"] = Objects();
   if (!g_.rooms.empty()) m["rooms"] = Rooms();
