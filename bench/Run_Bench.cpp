@@ -1,5 +1,6 @@
-// Steps per second of a headless room: 1,000 instances of one object whose
-// step event is a code action of a few statements; the draw phase is empty.
+// Steps per second of a headless room: 1,000 or 10,000 instances of one
+// object whose step event is a code action of four statements; the draw
+// phase is empty.
 #include <benchmark/benchmark.h>
 
 #include "code/Action_Class.h"
@@ -8,7 +9,7 @@
 #include "run/Object_Lists.h"
 #include "run/Run_Main.h"
 
-static void BM_StepThousandInstances(benchmark::State& state) {
+static void BM_StepInstances(benchmark::State& state) {
   ObjectStore().Clear();
   CObject* obj = ObjectStore().Set(0, "obj", std::make_unique<CObject>());
   CEvent* step = obj->GetOrCreateEvent(3, 0);
@@ -19,11 +20,11 @@ static void BM_StepThousandInstances(benchmark::State& state) {
   }
   BuildEventLists();
   CRoom room;
-  for (int i = 0; i < 1000; ++i) CreateInstance(room, 0, i, i);
+  for (int i = 0; i < state.range(0); ++i) CreateInstance(room, 0, i % 1000, i / 1000);
   g_current_room = &room;
   g_run.pending_room = kNoRequest;
   for (auto _ : state) DoStep();
   state.SetItemsProcessed(state.iterations());
   g_current_room = nullptr;
 }
-BENCHMARK(BM_StepThousandInstances)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepInstances)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

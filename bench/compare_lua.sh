@@ -3,8 +3,9 @@
 # Interpreter_Bench program: CPU time per run in process, and wall time of a
 # whole headless game running the workload once, less that of an empty game)
 # and the same work in Lua 5.4 (interpreter_workloads.lua, best CPU time of
-# several runs), side by side, and prints a Markdown table with the ratio of
-# the in-process time to Lua's.
+# several runs), side by side, and prints a Markdown table with the ratios of
+# the in-process time and of the whole-game time to Lua's, and the machine's
+# load average at the start and the end of the measure.
 #
 # Usage: bench/compare_lua.sh [BUILD_DIR]   (default: build-bench, configured
 #        with -DCMAKE_BUILD_TYPE=Release -DENCORE_BENCH=ON)
@@ -15,13 +16,16 @@ bench="$build/bench/Interpreter_Bench"
 [ -x "$bench" ] || { echo "no $bench: build the Interpreter_Bench target first" >&2; exit 1; }
 command -v lua5.4 >/dev/null || { echo "lua5.4 is not installed" >&2; exit 1; }
 
+load_before="$(cut -d' ' -f1 /proc/loadavg)"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 "$bench" --benchmark_format=csv --benchmark_min_time=0.5 2>/dev/null >"$tmp/encore.csv"
 lua5.4 "$here/interpreter_workloads.lua" 5 >"$tmp/lua.txt"
 
-echo "| workload | Encore (ms) | Encore, whole game (ms) | Lua 5.4 (ms) | Encore / Lua |"
-echo "|---|---|---|---|---|"
+echo "load average: $load_before at the start, $(cut -d' ' -f1 /proc/loadavg) at the end"
+echo
+echo "| workload | Encore (ms) | Encore, whole game (ms) | Lua 5.4 (ms) | Encore / Lua | whole game / Lua |"
+echo "|---|---|---|---|---|---|"
 awk -F'\t' 'function ms(t, unit) {
     if (unit == "ns") return t / 1e6; if (unit == "us") return t / 1e3; if (unit == "s") return t * 1e3
     return t
@@ -37,7 +41,11 @@ awk -F'\t' 'function ms(t, unit) {
   END {
     for (i = 1; i <= count; ++i) {
       name = order[i]
-      whole = (name in game) ? sprintf("%.1f", game[name] - game["empty"]) : "-"
-      printf "| %s | %.1f | %s | %.1f | %.1fx |\n", name, cpu[name], whole, lua[name], cpu[name] / lua[name]
+      whole = "-"; whole_ratio = "-"
+      if (name in game) {
+        net = game[name] - game["empty"]
+        whole = sprintf("%.1f", net); whole_ratio = sprintf("%.1fx", net / lua[name])
+      }
+      printf "| %s | %.1f | %s | %.1f | %.1fx | %s |\n", name, cpu[name], whole, lua[name], cpu[name] / lua[name], whole_ratio
     }
   }' "$tmp/lua.txt" "$tmp/encore.csv"

@@ -15,20 +15,62 @@
 
 namespace {
 
+// One local variable of an execution: whether it exists yet, its plain
+// value and its array rows. The rows past `rows` and the cells of every row
+// keep their storage from one execution to the next.
+struct RLocalSlot {
+  bool exists = false;
+  RValue value;
+  std::size_t rows = 0;  // rows in use
+  std::vector<std::vector<RValue>> array;
+};
+
+// Rows and cells a slot keeps for the next execution; a larger array is let
+// go when its execution ends.
+constexpr std::size_t kKeptRows = 1024;
+constexpr std::size_t kKeptCells = 1 << 16;
+
+// The locals of one execution: a slot per local the code names (the slot
+// numbers are fixed when compiling), and a list for locals reached only
+// through a designator computed at run time.
+struct RFrame {
+  std::vector<RLocalSlot> slots;
+  CVariableList extra;
+  std::size_t in_use = 0;  // slots the running code may touch
+
+  void Release() {
+    for (std::size_t i = 0; i < in_use; ++i) {
+      RLocalSlot& slot = slots[i];
+      if (!slot.exists) continue;
+      slot.exists = false;
+      slot.value.SetReal(0.0);
+      if (slot.array.size() > kKeptRows) slot.array.resize(kKeptRows);
+      for (std::size_t r = 0; r < slot.rows && r < slot.array.size(); ++r) {
+        std::vector<RValue>& cells = slot.array[r];
+        if (cells.capacity() > kKeptCells)
+          std::vector<RValue>().swap(cells);
+        else
+          cells.clear();
+      }
+      slot.rows = 0;
+    }
+    if (extra.Count() > 0) extra.Clear();
+  }
+};
+
 // One execution of one CCode.
 struct RExecContext {
   CInstance* self;
   CInstance* other;
-  CVariableList* locals;  // null until the first write to a local
+  RFrame* frame;
   const CCode* code;
-  int depth;  // nesting level of this execution, from 0
 };
 
 // Buffers reused from one execution to the next, so that running code does
-// not allocate: one local-variable list per execution level and one
-// argument array per call level.
+// not allocate: one frame per execution level and one argument array per
+// call level.
 struct ExecBuffers {
-  std::vector<std::unique_ptr<CVariableList>> locals;
+  std::vector<std::unique_ptr<RFrame>> frames;
   std::vector<std::unique_ptr<RValue[]>> arguments;
   int execute_depth = 0;
   int call_depth = 0;
@@ -56,10 +98,60 @@ class DepthGuard {
   int& depth_;
 };
 
-CVariableList* LocalsFor(int depth) {
-  auto& pool = Buffers().locals;
-  while (static_cast<int>(pool.size()) <= depth) pool.push_back(std::make_unique<CVariableList>());
+RFrame* FrameFor(int depth) {
+  auto& pool = Buffers().frames;
+  while (static_cast<int>(pool.size()) <= depth) pool.push_back(std::make_unique<RFrame>());
   return pool[static_cast<std::size_t>(depth)].get();
+}
+
+// The slot of a local variable node, or null when the code names no such
+// local (reached through a designator computed at run time).
+inline RLocalSlot* SlotOf(const RExecContext& ctx, const RToken& node) {
+  int slot = node.slot;
+  if (slot < 0) slot = ctx.code->LocalSlotOf(node.id);
+  return slot < 0 ? nullptr : &ctx.frame->slots[static_cast<std::size_t>(slot)];
+}
+
+// A cell of a local's array, or null when its row or cell does not exist.
+inline const RValue* FindCell(const RLocalSlot& slot, int index) {
+  const auto row = static_cast<std::size_t>(index / kArrayDimension);
+  const auto column = static_cast<std::size_t>(index % kArrayDimension);
+  if (row >= slot.rows) return nullptr;
+  const std::vector<RValue>& cells = slot.array[row];
+  return column < cells.size() ? &cells[column] : nullptr;
+}
+
+// The existing slot of a local, or null; never applies the zero setting.
+inline const RValue* FindLocal(const RExecContext& ctx, const RToken& node, int index) {
+  if (const RLocalSlot* slot = SlotOf(ctx, node)) {
+    if (!slot->exists || index < 0) return nullptr;
+    return index == 0 ? &slot->value : FindCell(*slot, index);
+  }
+  return ctx.frame->extra.Find(node.id, index);
+}
+
+void StoreLocal(RExecContext& ctx, const RToken& node, int index, const RValue& value) {
+  RLocalSlot* slot = SlotOf(ctx, node);
+  if (!slot) {
+    ctx.frame->extra.SetValue(node.id, index, value);
+    return;
+  }
+  if (index < 0) return;
+  slot->exists = true;
+  if (index == 0) {
+    slot->value = value;
+    return;
+  }
+  const auto row = static_cast<std::size_t>(index / kArrayDimension);
+  const auto column = static_cast<std::size_t>(index % kArrayDimension);
+  if (row >= slot->rows) {
+    if (slot->array.size() <= row) slot->array.resize(row + 1);
+    for (std::size_t r = slot->rows; r <= row; ++r) slot->array[r].clear();
+    slot->rows = row + 1;
+  }
+  std::vector<RValue>& cells = slot->array[row];
+  if (cells.size() <= column) cells.resize(column + 1);
+  cells[column] = value;
 }
 
 RValue* ArgumentsFor(int depth) {
@@ -99,12 +191,12 @@ int Exec(RExecContext& ctx, const RToken& node, RValue& result);
 
 // The plain value of a variable that exists, without copying it, or null
 // (the variable is missing, has no list here, or is built in).
-inline const RValue* FindPlain(const RExecContext& ctx, int target, int id) {
+inline const RValue* FindPlain(const RExecContext& ctx, int target, const RToken& node) {
   const CVariableList* list = nullptr;
+  const int id = node.id;
   switch (target) {
     case TARGET_LOCAL:
-      list = ctx.locals;
-      break;
+      return FindLocal(ctx, node, 0);
     case TARGET_UNSPECIFIED:
       if (IsDeclaredGlobal(id)) {
         list = &GlobalVariables();
@@ -134,7 +226,7 @@ inline const RValue* EvalRef(RExecContext& ctx, const RToken& node, RValue& scra
   status = STATUS_NORMAL;
   if (node.kind == NODE_CONSTANT) return &node.value;
   if (node.kind == NODE_VARIABLE_FIXED)
-    if (const RValue* v = FindPlain(ctx, node.target, node.id)) return v;
+    if (const RValue* v = FindPlain(ctx, node.target, node)) return v;
   status = Eval(ctx, node, scratch);
   return &scratch;
 }
@@ -179,10 +271,17 @@ int TargetAndIndex(RExecContext& ctx, const RToken& node, int& target, int& inde
   return Fail(ctx, node.position, message);
 }
 
-bool Load(RExecContext& ctx, int target, int id, int index, RValue& out) {
+bool Load(RExecContext& ctx, int target, const RToken& node, int index, RValue& out) {
+  const int id = node.id;
   switch (target) {
     case TARGET_LOCAL:
-      return ctx.locals && ctx.locals->GetValue(id, index, out);
+      if (const RValue* v = FindLocal(ctx, node, index)) {
+        out = *v;
+        return true;
+      }
+      if (!UninitialisedAsZero()) return false;
+      out = RValue();
+      return true;
     case TARGET_UNSPECIFIED:
       if (IsDeclaredGlobal(id)) return GetGlobal(id, index, out);
       return GetInstanceVariable(ctx.self, id, index, out);
@@ -199,11 +298,11 @@ bool Load(RExecContext& ctx, int target, int id, int index, RValue& out) {
   }
 }
 
-bool Store(RExecContext& ctx, int target, int id, int index, const RValue& value) {
+bool Store(RExecContext& ctx, int target, const RToken& node, int index, const RValue& value) {
+  const int id = node.id;
   switch (target) {
     case TARGET_LOCAL:
-      if (!ctx.locals) ctx.locals = LocalsFor(ctx.depth);
-      ctx.locals->SetValue(id, index, value);
+      StoreLocal(ctx, node, index, value);
       return true;
     case TARGET_UNSPECIFIED:
       if (IsDeclaredGlobal(id)) {
@@ -228,7 +327,7 @@ bool Store(RExecContext& ctx, int target, int id, int index, const RValue& value
 // Reads a variable; a missing one is real 0 when the game treats
 // uninitialised variables as 0, else "Unknown variable ...".
 int ReadVariable(RExecContext& ctx, const RToken& node, int target, int index, RValue& out) {
-  if (Load(ctx, target, node.id, index, out)) return STATUS_NORMAL;
+  if (Load(ctx, target, node, index, out)) return STATUS_NORMAL;
   if (UninitialisedAsZero()) {
     out.SetReal(0.0);
     return STATUS_NORMAL;
@@ -274,7 +373,7 @@ int Assign(RExecContext& ctx, const RToken& node, RValue& result) {
   if (status != STATUS_NORMAL) return status;
   if (node.id != TOKEN_ASSIGN) {
     RValue current;
-    const RValue* slot = index == 0 ? FindPlain(ctx, target, variable.id) : nullptr;
+    const RValue* slot = index == 0 ? FindPlain(ctx, target, variable) : nullptr;
     if (!slot) {
       status = ReadVariable(ctx, variable, target, index, current);
       if (status != STATUS_NORMAL) return status;
@@ -296,7 +395,7 @@ int Assign(RExecContext& ctx, const RToken& node, RValue& result) {
     if (message) return Fail(ctx, expression.position, message);
     if (IsArithmetic(op)) CheckFinite(result, left, right);
   }
-  if (!Store(ctx, target, variable.id, index, result))
+  if (!Store(ctx, target, variable, index, result))
     return Fail(ctx, node.position, "Cannot assign to the variable");
   return STATUS_NORMAL;
 }
@@ -341,7 +440,7 @@ int Eval(RExecContext& ctx, const RToken& node, RValue& out) {
       out = node.value;
       return STATUS_NORMAL;
     case NODE_VARIABLE_FIXED:
-      if (const RValue* v = FindPlain(ctx, node.target, node.id)) {
+      if (const RValue* v = FindPlain(ctx, node.target, node)) {
         out = *v;
         return STATUS_NORMAL;
       }
@@ -624,14 +723,17 @@ bool Execute(CInstance* self, CInstance* other, const CCode* code, RValue& resul
     throw StepAbort("code nested too deeply");
   }
   DepthGuard guard(buffers.execute_depth);
-  RExecContext ctx{self, other, nullptr, code, buffers.execute_depth - 1};
-  // The locals live for this execution only; their list is kept for reuse.
-  struct LocalsRelease {
-    RExecContext& ctx;
-    ~LocalsRelease() {
-      if (ctx.locals) ctx.locals->Clear();
-    }
-  } release{ctx};
+  // The locals live for this execution only; the frame of this level keeps
+  // its storage for the next.
+  RFrame* frame = FrameFor(buffers.execute_depth - 1);
+  const auto locals = static_cast<std::size_t>(code->LocalCount());
+  if (frame->slots.size() < locals) frame->slots.resize(locals);
+  frame->in_use = locals;
+  struct FrameRelease {
+    RFrame* frame;
+    ~FrameRelease() { frame->Release(); }
+  } release{frame};
+  RExecContext ctx{self, other, frame, code};
   const RToken& root = *code->Root();
   int status;
   if (code->IsExpression())

@@ -20,7 +20,9 @@ CResourceStore<CScript> g_scripts(ResourceKind::Script);
 // Whether an argument slot holds exactly real 0 (positive zero), the value
 // of a slot no call has filled.
 bool IsUnusedSlot(const RValue& v) {
-  return v.kind == VALUE_REAL && std::bit_cast<std::uint64_t>(v.real) == 0 && v.str.empty();
+  // One test instead of three: every script call scans the slots twice.
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(v.kind)) |
+          std::bit_cast<std::uint64_t>(v.real) | v.str.size()) == 0;
 }
 
 // The number of leading argument slots up to the last one not real 0.
@@ -182,7 +184,13 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue& result, RV
   RValue* saved = reinterpret_cast<RValue*>(storage);
   for (int i = 0; i < used; ++i)
     new (&saved[i]) RValue(aliased ? g_arguments[i] : std::move(g_arguments[i]));
-  for (int i = 0; i < argc; ++i) g_arguments[i] = args[i];
+  // The caller's argument array is not read after the call: its values are
+  // moved, not copied, unless they are the slots themselves.
+  if (aliased) {
+    for (int i = 0; i < argc; ++i) g_arguments[i] = args[i];
+  } else {
+    for (int i = 0; i < argc; ++i) g_arguments[i] = std::move(args[i]);
+  }
   for (int i = argc; i < used; ++i) g_arguments[i].SetReal(0.0);
   struct Restore {
     RValue* saved;

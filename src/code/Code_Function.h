@@ -100,8 +100,10 @@ bool ScriptExists(int index);
 // Runs script `index` with the caller's self and other: the arguments go into
 // the argument slots (the rest become real 0), the slots are restored
 // afterwards, and the script's result lands in `result` (real 0 when it
-// produced none). On failure the formed message is prefixed with
-// "In script " + name + ":" + CR. An index that names no script fails.
+// produced none). The values of `args` are moved into the slots (unless
+// `args` is the argument slots themselves) and are unspecified afterwards.
+// On failure the formed message is prefixed with "In script " + name + ":" +
+// CR. An index that names no script fails.
 bool CallScript(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,
                 int argc);
 

@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "code/Code_Error_Compile.h"
+#include "code/Code_Operator.h"
 #include "code/Code_Phase1.h"
 #include "code/Code_Phase2.h"
 #include "code/Code_Phase3.h"
 #include "code/Code_Phase4.h"
+#include "code/Variable_Class.h"
 #include "data/Support_Stream.h"
 
 namespace {
@@ -94,10 +96,31 @@ bool CCode::Compile() {
   if (!FinishTree(this, scratch->tree)) return false;
 
   LayoutTree(scratch->tree, nodes_);
+  AssignLocalSlots();
   if (expression && nodes_[0].kind == NODE_CONSTANT) {
     kind_ = CODE_CONSTANT_EXPRESSION;
     constant_ = nodes_[0].value;
   }
   compiled_ = true;
   return true;
+}
+
+void CCode::AssignLocalSlots() {
+  local_ids_.clear();
+  for (RToken& node : nodes_) {
+    bool local = false;
+    if (node.kind == NODE_VARIABLE_FIXED) {
+      local = node.target == TARGET_LOCAL;
+    } else if (node.kind == NODE_VARIABLE && node.count > 0) {
+      const RToken& holder = node.child(0);
+      local = holder.kind == NODE_CONSTANT && holder.value.IsReal() &&
+              RealToInt32(holder.value.real) == TARGET_LOCAL;
+    }
+    if (!local) continue;
+    node.slot = LocalSlotOf(node.id);
+    if (node.slot < 0) {
+      node.slot = LocalCount();
+      local_ids_.push_back(node.id);
+    }
+  }
 }

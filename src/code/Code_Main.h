@@ -52,6 +52,9 @@ struct RToken {
   // 1-based character position used in error messages.
   std::int32_t position = 1;
   std::int32_t count = 0;  // number of children
+  // The frame slot of a variable node whose designator is the constant
+  // `local` (declared by var, or written local.name); -1 otherwise.
+  std::int32_t slot = -1;
   const RToken* children = nullptr;
   RValue value;  // a constant node's value
 
@@ -84,12 +87,24 @@ class CCode {
   const RToken* Root() const { return nodes_.empty() ? nullptr : nodes_.data(); }
   // The value of a constant expression.
   const RValue& Constant() const { return constant_; }
+  // The local variables named in the code, one frame slot each: the number
+  // of slots, and the slot of an identifier (-1 when the code names no such
+  // local).
+  std::int32_t LocalCount() const { return static_cast<std::int32_t>(local_ids_.size()); }
+  std::int32_t LocalSlotOf(std::int32_t id) const {
+    for (std::size_t i = 0; i < local_ids_.size(); ++i)
+      if (local_ids_[i] == id) return static_cast<std::int32_t>(i);
+    return -1;
+  }
 
  private:
   friend class CodeBuilder;
+  // Gives every local variable node its frame slot.
+  void AssignLocalSlots();
   std::int32_t kind_;
   bool compiled_ = false;
   std::string text_;  // scrambled
   std::vector<RToken> nodes_;  // nodes_[0] is the root
+  std::vector<std::int32_t> local_ids_;  // the identifier of each frame slot
   RValue constant_;
 };

@@ -184,6 +184,22 @@ TEST_F(Scripts, CallerArgumentSlotsSurviveNestedCalls) {
   for (int i = 0; i < kMaxFunctionArguments; ++i) EXPECT_EQ(g_arguments[i].real, 100 + i) << i;
 }
 
+TEST_F(Scripts, EveryCallHasItsOwnLocals) {
+  Load({{"nest",
+         "var k, a; k = argument0; a[k, 1] = k * 10; if (k > 0) nest(k - 1); "
+         "return k + a[k, 1];"},
+        {"remember", "var seen; if (argument0) { seen = 1; return 0; } return seen;"}});
+  // Each nesting level keeps its own k and array through the deeper calls.
+  EXPECT_EQ(CallWith("nest", {5}).real, 55.0);
+  EXPECT_EQ(CallWith("nest", {40}).real, 440.0);
+  // Locals end with their call: the next call starts without them.
+  EXPECT_EQ(CallWith("remember", {1}).real, 0.0);
+  RValue result = CallWith("remember", {0});
+  EXPECT_FALSE(last_ok_);
+  EXPECT_NE(CompileErrorMessage().find("Unknown variable seen"), std::string::npos)
+      << CompileErrorMessage();
+}
+
 TEST_F(Scripts, ScriptHidesBuiltinOfTheSameName) {
   Load({{"random", "return 42;"}});
   int id = -1;
