@@ -15,6 +15,8 @@ void RegisterBuiltinFunctions() {
   RegisterInteractionFunctions();
   RegisterMathFunctions();
   RegisterMiscFunctions();
+  RegisterPathFunctions();
+  RegisterMotionFunctions();
 }
 
 void RegisterBuiltinVariables() {

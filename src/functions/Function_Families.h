@@ -26,3 +26,5 @@ void RegisterCollisionFunctions();      // Function_Interaction.cpp
 void RegisterInteractionFunctions();    // Function_Interaction.cpp
 void RegisterMathFunctions();           // Function_Math.cpp
 void RegisterMiscFunctions();           // Function_Misc.cpp
+void RegisterPathFunctions();           // Function_Paths.cpp
+void RegisterMotionFunctions();         // Function_Motion.cpp: movement, paths followed, planning

@@ -6,6 +6,7 @@
 #include "code/Instance_Seam.h"
 #include "data/Background_Class.h"
 #include "data/Game_Sections.h"
+#include "data/Path_Class.h"
 #include "data/Room_Class.h"
 #include "data/Sprite_Main.h"
 #include "data/Texture_Seam.h"
@@ -24,6 +25,7 @@ namespace {
 void InstallSectionReaders() {
   SetSectionLoader(GameSection::Sprites, &LoadSprites);
   SetSectionLoader(GameSection::Backgrounds, &LoadBackgrounds);
+  SetSectionLoader(GameSection::Paths, &LoadPaths);
   SetSectionLoader(GameSection::Scripts, &LoadScripts);
   SetSectionLoader(GameSection::TimeLines, &LoadTimeLineActions);
   SetSectionLoader(GameSection::Objects, &LoadObjectActions);
