@@ -398,11 +398,10 @@ void ProjectReader::ReadSettings() {
 #undef SETTING_INT
 }
 
-// Sounds, paths and fonts have no reader in the runner yet: their lists may
-// only keep empty slots. Extension packages and included files likewise.
+// Sounds and fonts have no reader in the runner yet: their lists may only
+// keep empty slots. Extension packages and included files likewise.
 void ProjectReader::ReadUnsupported() {
   const std::pair<const char*, GameSection> lists[] = {{"sounds", GameSection::Sounds},
-                                                       {"paths", GameSection::Paths},
                                                        {"fonts", GameSection::Fonts}};
   for (const auto& [key, section] : lists) {
     if (!Has(manifest_, key)) continue;
@@ -653,6 +652,7 @@ bool ProjectReader::Run() {
   ReadUnsupported();
   ReadSprites();
   ReadBackgrounds();
+  ReadPaths();
   ReadScripts();
   ReadTimeLines();
   ReadObjects();
