@@ -18,6 +18,8 @@ void RegisterBuiltinFunctions() {
   RegisterFileFunctions();
   RegisterSystemFunctions();
   RegisterTextFunctions();
+  RegisterPathFunctions();
+  RegisterMotionFunctions();
 }
 
 void RegisterBuiltinVariables() {

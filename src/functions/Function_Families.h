@@ -29,3 +29,5 @@ void RegisterMiscFunctions();           // Function_Misc.cpp
 void RegisterFileFunctions();           // Function_Files.cpp
 void RegisterSystemFunctions();  // Function_System.cpp: INI files, registry, parameters, programs
 void RegisterTextFunctions();           // Function_Text.cpp: text drawing and font resources
+void RegisterPathFunctions();           // Function_Paths.cpp
+void RegisterMotionFunctions();         // Function_Motion.cpp: movement, paths followed, planning

@@ -1,5 +1,7 @@
 // Creating, destroying, finding and counting instances of the current room,
 // and asking which instances touch a point, a shape or a placed instance.
+#include "functions/Function_Interaction.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -288,6 +290,15 @@ void F_PlaceMeeting(CInstance* self, CInstance* other, int, RValue& result, RVal
 }
 
 }  // namespace
+
+void VisitCandidates(int target, const std::function<bool(CInstance*)>& visit) {
+  ForEachCandidate(target, visit);
+}
+
+bool PlaceMeetsTarget(CInstance* self, double x, double y, int target, bool solid_only) {
+  return PlaceMeets(self, x, y, target,
+                    [solid_only](CInstance* i) { return !solid_only || i->solid; });
+}
 
 void RegisterCollisionFunctions() {
   RegisterFunction("collision_point", &F_CollisionPoint, 5);

@@ -5,6 +5,7 @@
 
 #include "code/Code_Operator.h"
 #include "data/Background_Class.h"
+#include "data/Path_Class.h"
 #include "data/Sprite_Class.h"
 #include "data/Sprite_Main.h"
 #include "graphics/Graphics_D3D.h"
@@ -484,8 +485,31 @@ void DrawHealthbar(double x1, double y1, double x2, double y2, double amount,
   if (show_border) Rectangle(x1, y1, x2, y2, black, black, black, black, true);
 }
 
-// The game's paths are not loaded by this runner yet, so no path exists.
-bool DrawPath(int, double, double, bool) { return false; }
+bool DrawPath(int index, double x, double y, bool absolute) {
+  const CPath* path = GetPath(index);
+  if (!path) return false;
+  const double n = std::nearbyint(path->Length() / 4);
+  if (!(n >= 1)) return true;
+  double ox = 0, oy = 0;
+  if (!absolute) {
+    const RPathPoint start = path->PositionAt(0);
+    ox = x - start.x;
+    oy = y - start.y;
+  }
+  // One line strip through the primitive list: at most its 1001 points,
+  // which also bounds the work for a path of huge length.
+  static RVertex strip[kPrimitiveListMax];
+  const std::uint32_t colour = State().colour;
+  int count = 0;
+  for (double j = 0; j <= n && count < kPrimitiveListMax; ++j) {
+    const RPathPoint p = path->PositionAt(j / n);
+    strip[count++] = Plain(p.x + ox, p.y + oy, colour);
+  }
+  CRenderDevice& d = RenderDevice();
+  d.BindTexture(0);
+  d.Draw(RPrimitive::LineStrip, strip, count);
+  return true;
+}
 
 // ---- Primitive lists ---------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "code/Code_Operator.h"
+#include "data/Path_Class.h"
 #include "run/Run_Resources.h"
 
 namespace {
@@ -214,8 +215,7 @@ void CInstance::ComputeBoundingBox() {
   precise = shape.precise;
 }
 
-void CInstance::UpdateDirectionAndSpeed() {
-  const double h = hspeed, v = vspeed;
+double DirectionOfMotion(double h, double v) {
   double d;
   if (h == 0) {
     d = v > 0 ? 270 : (v < 0 ? 90 : 0);
@@ -223,7 +223,12 @@ void CInstance::UpdateDirectionAndSpeed() {
     double a = std::atan2(v, h) * 180.0 / std::numbers::pi;
     d = a > 0 ? 360 - a : -a;
   }
-  direction = ReduceAngle(Snap(d));
+  return ReduceAngle(Snap(d));
+}
+
+void CInstance::UpdateDirectionAndSpeed() {
+  const double h = hspeed, v = vspeed;
+  direction = DirectionOfMotion(h, v);
   speed = Snap(std::sqrt(h * h + v * v));
 }
 
@@ -252,8 +257,81 @@ void CInstance::ApplyFrictionAndGravity() {
   if (gravity != 0) AddMotion(gravity, gravity_direction);
 }
 
+void CInstance::StartPath(int path, bool relative, double speed, int end_action, double scale,
+                          double orientation) {
+  path_index = path;
+  if (path < 0) return;
+  const CPath* p = GetPath(path);
+  if (!p || !(p->Length() > 0)) {
+    path_index = -1;
+    return;
+  }
+  path_speed = speed;
+  const double start = speed < 0 ? 1 : 0;
+  path_position = path_positionprevious = start;
+  path_scale = scale;
+  if (scale < 0) {
+    path_index = -1;
+    return;
+  }
+  path_orientation = orientation;
+  path_endaction = end_action;
+  if (!relative) {
+    const RPathPoint at = p->PositionAt(start);
+    SetPosition(at.x, at.y);
+  }
+  path_xorigin = x;
+  path_yorigin = y;
+}
+
 bool CInstance::AdvancePath() {
-  // The game data's paths are not loaded yet, so no path exists and an
-  // instance is never on one.
-  return false;
+  const CPath* p = path_index >= 0 ? GetPath(path_index) : nullptr;
+  if (!p || !(p->Length() > 0) || path_speed == 0) return false;
+  const double length = p->Length();
+  const double o = path_orientation * kRadiansPerDegree;
+  const double k = path_scale;
+  const double c = std::cos(o), s = std::sin(o);
+  double pos =
+      path_position + path_speed * (p->PositionAt(path_position).speed / (k * 100)) / length;
+  bool ended = false;
+  if (pos >= 1 || pos <= 0) {
+    ended = true;
+    switch (path_endaction) {
+      case 1:
+        pos = pos >= 0 ? pos - 1 : pos + 1;
+        break;
+      case 2: {
+        const RPathPoint end = p->PositionAt(1), begin = p->PositionAt(0);
+        const double dx = end.x - begin.x, dy = end.y - begin.y;
+        const double sign = pos >= 0 ? 1 : -1;
+        path_xorigin += sign * (c * dx + s * dy) * k;
+        path_yorigin += sign * (c * dy - s * dx) * k;
+        pos = pos >= 0 ? pos - 1 : pos + 1;
+        break;
+      }
+      case 3:
+        if (pos >= 0) {
+          pos = 2 - pos;
+          path_speed = -std::abs(path_speed);
+        } else {
+          pos = -pos;
+          path_speed = std::abs(path_speed);
+        }
+        break;
+      default:
+        path_position = 1;
+        path_index = -1;
+        return true;
+    }
+  }
+  SetPathPosition(std::isnan(pos) ? 0 : pos);
+  const RPathPoint at = p->PositionAt(path_position), begin = p->PositionAt(0);
+  const double dx = at.x - begin.x, dy = at.y - begin.y;
+  const double tx = (c * dx + s * dy) * k + path_xorigin;
+  const double ty = (c * dy - s * dx) * k + path_yorigin;
+  SetHspeed(tx - x);
+  SetVspeed(ty - y);
+  SetSpeed(0);
+  SetPosition(tx, ty);
+  return ended;
 }

@@ -18,6 +18,11 @@ inline constexpr int kNoBox = -100000;
 // that an index of boxes stays usable for as long as it stands still.
 inline std::uint64_t g_box_generation = 0;
 
+// The direction (degrees, 0..360, y down) of a motion of hspeed h and
+// vspeed v, as the instance's direction follows its speeds: 270 or 90 for a
+// vertical motion, 0 without motion.
+double DirectionOfMotion(double h, double v);
+
 class CInstance {
  public:
   // Construction: the object's defaults first (SetObject), then the position,
@@ -112,6 +117,11 @@ class CInstance {
   void AddMotion(double s, double d);
   // Friction, then gravity: once per step.
   void ApplyFrictionAndGravity();
+  // Puts the instance on a path (a negative path ends the path it follows);
+  // a missing or empty path or a negative scale leaves it on none. Without
+  // relative the instance jumps to the path's start.
+  void StartPath(int path, bool relative, double speed, int end_action, double scale,
+                 double orientation);
   // Moves the instance one step along its path; true when it reached the
   // end of the path.
   bool AdvancePath();

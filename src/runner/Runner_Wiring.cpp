@@ -7,6 +7,7 @@
 #include "data/Background_Class.h"
 #include "data/Font_Class.h"
 #include "data/Game_Sections.h"
+#include "data/Path_Class.h"
 #include "data/Room_Class.h"
 #include "data/Sprite_Main.h"
 #include "data/Texture_Seam.h"
@@ -25,6 +26,7 @@ namespace {
 void InstallSectionReaders() {
   SetSectionLoader(GameSection::Sprites, &LoadSprites);
   SetSectionLoader(GameSection::Backgrounds, &LoadBackgrounds);
+  SetSectionLoader(GameSection::Paths, &LoadPaths);
   SetSectionLoader(GameSection::Scripts, &LoadScripts);
   SetSectionLoader(GameSection::Fonts, &LoadFonts);
   SetSectionLoader(GameSection::TimeLines, &LoadTimeLineActions);

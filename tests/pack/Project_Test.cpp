@@ -11,6 +11,7 @@
 #include "data/Sprite_Class.h"
 #include "pack/Pack_Background.h"
 #include "pack/Pack_Object.h"
+#include "pack/Pack_Path.h"
 #include "pack/Pack_Room.h"
 #include "pack/Pack_Script.h"
 #include "pack/Pack_Sprite.h"
@@ -185,6 +186,16 @@ GameWriter RichGame() {
                   {7, {PackCodeAction("a = 1;\nb = 2;\r")}},
                   {9, {}}};
   AddTimeLine(game, "tl_main", line);
+  // Paths: a smooth open one with fractional points, an empty slot, a
+  // straight closed one without points.
+  PackPath smooth;
+  smooth.kind = 1;
+  smooth.closed = false;
+  smooth.precision = 7;
+  smooth.points = {{0.5, -3, 100}, {1e9, 2.25, 37.5}, {-7, 8, 0}};
+  AddPath(game, "path_smooth", smooth);
+  game.AddEmptySlot(GameSection::Paths);
+  AddPath(game, "path_empty", PackPath{});
 
   PackObject a;
   a.sprite_index = 1;
@@ -324,6 +335,12 @@ TEST(ProjectChecks, EachProblemIsNamedWithItsFileAndField) {
        {{"project.json", "{\"rooms\": [}"}},
        "project.json: [json.exception.parse_error"},
       {"no manifest", {{"readme", ""}}, "project.json: missing file"},
+      {"path point that is not [x, y] or [x, y, speed]",
+       BaseProject(obj, "\"paths\": [{\"name\": \"p\", \"points\": [[1, 2], [3]]}],"),
+       "project.json: paths[0].points[1]: expected [x, y] or [x, y, speed]"},
+      {"path precision beyond 8",
+       BaseProject(obj, "\"paths\": [{\"name\": \"p\", \"precision\": 9}],"),
+       "project.json: paths[0].precision: expected a whole number from 0 to 8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -400,11 +400,10 @@ void ProjectReader::ReadSettings() {
 #undef SETTING_INT
 }
 
-// Sounds, paths and fonts have no reader in the runner yet: their lists may
-// only keep empty slots. Extension packages and included files likewise.
+// Sounds have no reader in the runner yet: their list may only keep empty
+// slots. Extension packages and included files likewise.
 void ProjectReader::ReadUnsupported() {
-  const std::pair<const char*, GameSection> lists[] = {{"sounds", GameSection::Sounds},
-                                                       {"paths", GameSection::Paths}};
+  const std::pair<const char*, GameSection> lists[] = {{"sounds", GameSection::Sounds}};
   for (const auto& [key, section] : lists) {
     if (!Has(manifest_, key)) continue;
     const Json& l = manifest_[key];
@@ -681,6 +680,7 @@ bool ProjectReader::Run() {
   ReadUnsupported();
   ReadSprites();
   ReadBackgrounds();
+  ReadPaths();
   ReadScripts();
   ReadFonts();
   ReadTimeLines();

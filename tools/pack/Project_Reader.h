@@ -21,12 +21,13 @@ enum RefKind {
   kRefTimeLine,
   kRefObject,
   kRefRoom,
+  kRefPath,
   kRefKinds
 };
-constexpr const char* kRefListKey[kRefKinds] = {"sprites",    "backgrounds", "scripts",
-                                                "time_lines", "objects",     "rooms"};
-constexpr const char* kRefKindWord[kRefKinds] = {"sprite",    "background", "script",
-                                                 "time line", "object",     "room"};
+constexpr const char* kRefListKey[kRefKinds] = {"sprites", "backgrounds", "scripts", "time_lines",
+                                                "objects", "rooms",       "paths"};
+constexpr const char* kRefKindWord[kRefKinds] = {"sprite", "background", "script", "time line",
+                                                 "object", "room",       "path"};
 
 // A piece of code to check with the compiler once every script name is known.
 struct RCodePiece {
@@ -85,6 +86,7 @@ class ProjectReader {
   void ReadScripts();
   void ReadFonts();
   void ReadTimeLines();
+  void ReadPaths();
   void ReadObjects();
   void ReadRooms();
   void ReadRoomOrder();

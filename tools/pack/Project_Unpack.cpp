@@ -22,6 +22,7 @@
 #include "pack/Pack_Background.h"
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Object.h"
+#include "pack/Pack_Path.h"
 #include "pack/Pack_Room.h"
 #include "pack/Pack_TimeLine.h"
 #include "pack/Project_Json.h"
@@ -57,9 +58,10 @@ struct RGameModel {
   std::vector<std::uint8_t> d3dx_bytes;
   std::int32_t game_id = 0;
   std::array<std::uint8_t, 16> guid{};
-  std::int32_t empty_sounds = 0, empty_paths = 0;
+  std::int32_t empty_sounds = 0;
   std::vector<RSlot<std::shared_ptr<CSprite>>> sprites;
   std::vector<RSlot<PackBackground>> backgrounds;
+  std::vector<RSlot<PackPath>> paths;
   std::vector<RSlot<RScriptText>> scripts;
   std::vector<RSlot<std::shared_ptr<CFont>>> fonts;
   std::vector<RSlot<PackTimeLine>> time_lines;
@@ -125,6 +127,22 @@ PackAction ToPackAction(const CAction& a) {
   p.argument_texts.assign(a.argument_texts.begin(), a.argument_texts.begin() + a.stored_text_count);
   p.is_not = a.is_not;
   return p;
+}
+
+void ReadPath(CStream& s, PackPath& p) {
+  p.version = s.ReadInt();
+  Expect(p.version == 530, "a path has a wrong version");
+  p.kind = s.ReadInt();
+  p.closed = s.ReadBool();
+  p.precision = s.ReadInt();
+  const std::int32_t count = s.ReadCount(24);
+  for (std::int32_t i = 0; i < count; ++i) {
+    PackPathPoint q;
+    q.x = s.ReadDouble();
+    q.y = s.ReadDouble();
+    q.speed = s.ReadDouble();
+    p.points.push_back(q);
+  }
 }
 
 std::vector<PackAction> ToPackActions(const CEvent& event) {
@@ -212,7 +230,7 @@ RGameModel ReadGame(std::vector<std::uint8_t> bytes) {
              Expect(out->ReadFrom(in), "a sprite is damaged");
            });
   ReadList(s, GameSection::Backgrounds, "backgrounds", g.backgrounds, ReadBackground);
-  g.empty_paths = ReadEmptyList(s, GameSection::Paths, "paths");
+  ReadList(s, GameSection::Paths, "paths", g.paths, ReadPath);
   ReadList(s, GameSection::Scripts, "scripts", g.scripts, [](CStream& in, RScriptText& out) {
     CScript script;
     Expect(script.Read(in), "a script has a wrong version");
@@ -265,6 +283,7 @@ class ProjectWriter {
   Json Fonts();
   Json Scripts();
   Json TimeLines();
+  Json Paths();
   Json Objects();
   Json Rooms();
   Json Information();
@@ -524,6 +543,25 @@ Json ProjectWriter::Scripts() {
   return list;
 }
 
+Json ProjectWriter::Paths() {
+  Json list = Json::array();
+  for (const auto& slot : g_.paths) {
+    if (!slot.present) {
+      list.push_back(nullptr);
+      continue;
+    }
+    const PackPath& p = slot.value;
+    Json points = Json::array();
+    for (const PackPathPoint& q : p.points) points.push_back(Json::array({q.x, q.y, q.speed}));
+    list.push_back(Json{{"name", TextToJson(slot.name)},
+                        {"kind", p.kind},
+                        {"closed", p.closed},
+                        {"precision", p.precision},
+                        {"points", points}});
+  }
+  return list;
+}
+
 Json ProjectWriter::TimeLines() {
   Json list = Json::array();
   for (const auto& slot : g_.time_lines) {
@@ -763,8 +801,7 @@ void ProjectWriter::Run() {
     m["sounds"] = Json(std::vector<std::nullptr_t>(std::size_t(g_.empty_sounds), nullptr));
   if (!g_.sprites.empty()) m["sprites"] = Sprites();
   if (!g_.backgrounds.empty()) m["backgrounds"] = Backgrounds();
-  if (g_.empty_paths)
-    m["paths"] = Json(std::vector<std::nullptr_t>(std::size_t(g_.empty_paths), nullptr));
+  if (!g_.paths.empty()) m["paths"] = Paths();
   if (!g_.scripts.empty()) m["scripts"] = Scripts();
   if (!g_.fonts.empty()) m["fonts"] = Fonts();
   if (!g_.time_lines.empty()) m["time_lines"] = TimeLines();
