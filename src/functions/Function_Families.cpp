@@ -15,6 +15,8 @@ void RegisterBuiltinFunctions() {
   RegisterInteractionFunctions();
   RegisterMathFunctions();
   RegisterMiscFunctions();
+  RegisterResourceFunctions();
+  RegisterSpriteFunctions();
 }
 
 void RegisterBuiltinVariables() {

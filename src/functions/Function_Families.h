@@ -26,3 +26,5 @@ void RegisterCollisionFunctions();      // Function_Interaction.cpp
 void RegisterInteractionFunctions();    // Function_Interaction.cpp
 void RegisterMathFunctions();           // Function_Math.cpp
 void RegisterMiscFunctions();           // Function_Misc.cpp
+void RegisterResourceFunctions();       // Function_Resources.cpp: scripts, objects, rooms...
+void RegisterSpriteFunctions();         // Function_Sprites.cpp: sprites and backgrounds
