@@ -65,7 +65,7 @@ bool CompileAllTimeLines() {
     g_error_context.event_type = kTimeLineEventType;
     for (auto& moment : timeline->moments) {
       g_error_context.event_number = moment.step;
-      if (!CompileEvent(moment.event)) return false;
+      if (!CompileEvent(*moment.event)) return false;
     }
   }
   return true;
@@ -334,6 +334,12 @@ int Step(const CEvent& event, CInstance* self, CInstance* other, int p) {
 }  // namespace
 
 void RunActionList(CInstance* self, CInstance* other, CEvent& event) {
+  struct Running {
+    Running() { ++g_action_lists_running; }
+    ~Running() {
+      if (--g_action_lists_running == 0) ReleaseKept();
+    }
+  } running;
   for (int p = 0; p < event.Count();) p = Step(event, self, other, p);
 }
 

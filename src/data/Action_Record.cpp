@@ -1,5 +1,9 @@
 #include "data/Action_Record.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "data/Support_Stream.h"
 
 namespace {
@@ -54,4 +58,27 @@ CAction& AppendCodeAction(CEvent& event, std::string_view text) {
   action.execution_kind = EXECUTE_CODE;
   action.argument_texts[0] = std::string(text);
   return action;
+}
+
+namespace {
+std::vector<std::shared_ptr<void>>& Kept() {
+  static std::vector<std::shared_ptr<void>> kept;
+  return kept;
+}
+}  // namespace
+
+void KeepWhileRunning(std::shared_ptr<void> removed) {
+  if (g_action_lists_running > 0) Kept().push_back(std::move(removed));
+}
+
+void ReleaseKept() {
+  // Freeing may free more (an object holding events): swap first.
+  std::vector<std::shared_ptr<void>> kept;
+  kept.swap(Kept());
+}
+
+void ClearEventActions(CEvent& event) {
+  if (event.actions.empty()) return;
+  KeepWhileRunning(std::make_shared<std::vector<CAction>>(std::move(event.actions)));
+  event.actions.clear();
 }

@@ -107,5 +107,17 @@ bool ReadEventRecord(CStream& stream, CEvent& event);
 // names; the default reads the records alone.
 using EventReader = bool (*)(CStream& stream, CEvent& event);
 
+// Action lists, moments and objects taken away while game code may be
+// running them (an event clearing its own actions, an object deleting
+// itself): they are kept alive until no action list runs any more, so the
+// running code and the lists it walks stay valid to the end.
+inline int g_action_lists_running = 0;
+// Frees at once when no action list runs, else keeps until ReleaseKept.
+void KeepWhileRunning(std::shared_ptr<void> removed);
+// Frees what was kept; called when the outermost action list ends.
+void ReleaseKept();
+// Empties an action list, its actions kept as above.
+void ClearEventActions(CEvent& event);
+
 // Appends a code action holding `text` (not compiled yet).
 CAction& AppendCodeAction(CEvent& event, std::string_view text);

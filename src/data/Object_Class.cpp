@@ -110,7 +110,7 @@ int AddEmptyObject() { return ObjectStore().Append(std::make_unique<CObject>());
 
 bool DeleteObject(int index) {
   if (!ObjectExists(index)) return false;
-  ObjectStore().Remove(index);
+  KeepWhileRunning(std::shared_ptr<CObject>(ObjectStore().Take(index)));
   return true;
 }
 

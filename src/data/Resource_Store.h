@@ -101,6 +101,12 @@ class CResourceStore : public CResourceStoreBase {
         std::move(resource));
     return index;
   }
+  // Empties one slot and hands its resource over (null when there is none).
+  std::unique_ptr<T> Take(int index) {
+    if (!Exists(index)) return nullptr;
+    names_[static_cast<std::size_t>(index)].clear();
+    return std::move(slots_[static_cast<std::size_t>(index)]);
+  }
   // Empties one slot (the slot and the indices after it keep their places).
   void Remove(int index) {
     if (Exists(index)) {

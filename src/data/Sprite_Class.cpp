@@ -133,6 +133,8 @@ bool CSprite::LoadFromFile(const std::string& file, int count, bool alpha, int x
     transparent = transp;
     smooth = smth;
     if (count <= 0) count = 1;
+    // No more images than the strip has columns of pixels.
+    if (count > picture.width) count = picture.width > 0 ? picture.width : 1;
     width = picture.width / count;
     height = picture.height;
     const CBitmap32 canvas = CBitmap32::FromPicture(picture, alpha, smooth, transparent);

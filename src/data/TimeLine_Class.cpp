@@ -14,14 +14,14 @@ bool CTimeLine::ReadFrom(CStream& stream, EventReader read_event) {
   moments.resize(static_cast<std::size_t>(count));
   for (RMoment& moment : moments) {
     moment.step = stream.ReadInt();
-    if (!read_event(stream, moment.event)) return false;
+    if (!read_event(stream, *moment.event)) return false;
   }
   return true;
 }
 
 CEvent* CTimeLine::MomentEvent(int i) {
   if (i < 0 || i >= Count()) return nullptr;
-  return &moments[static_cast<std::size_t>(i)].event;
+  return moments[static_cast<std::size_t>(i)].event.get();
 }
 
 std::int32_t CTimeLine::MomentTime(int i) const {
@@ -53,7 +53,9 @@ void CTimeLine::AddMoment(std::int32_t step) {
 void CTimeLine::RemoveMoment(std::int32_t step) {
   auto it = std::find_if(moments.begin(), moments.end(),
                          [step](const RMoment& m) { return m.step >= step; });
-  if (it != moments.end() && it->step == step) moments.erase(it);
+  if (it == moments.end() || it->step != step) return;
+  KeepWhileRunning(std::shared_ptr<CEvent>(std::move(it->event)));
+  moments.erase(it);
 }
 
 CResourceStore<CTimeLine>& TimeLineStore() {
@@ -65,7 +67,7 @@ int AddEmptyTimeLine() { return TimeLineStore().Append(std::make_unique<CTimeLin
 
 bool DeleteTimeLine(int index) {
   if (!TimeLineExists(index)) return false;
-  TimeLineStore().Remove(index);
+  KeepWhileRunning(std::shared_ptr<CTimeLine>(TimeLineStore().Take(index)));
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "data/Action_Record.h"
@@ -18,7 +19,9 @@ class CTimeLine {
 
   struct RMoment {
     std::int32_t step = 0;
-    CEvent event;
+    // Held apart so that a moment running while moments are added or
+    // removed stays where it is.
+    std::unique_ptr<CEvent> event = std::make_unique<CEvent>();
   };
   std::vector<RMoment> moments;
 

@@ -27,13 +27,6 @@ namespace {
 
 void Bool(RValue& r, bool b) { r.SetReal(b ? 1 : 0); }
 
-// In secure mode only names in the current folder may be written.
-bool SecureWriteAllowed(const std::string& name) {
-  if (!SecureMode() || name.find_first_of("\\/") == std::string::npos) return true;
-  ReportActionError("In secure mode you cannot write file " + name, false);
-  return false;
-}
-
 void SaveScreen(const std::string& file, int x, int y, int w, int h) {
   if (file.empty()) {
     ReportActionError("Trying to save screen to empty image file name.", false);
@@ -50,6 +43,12 @@ void ModeChanged(RValue& result, bool ok) {
 }
 
 }  // namespace
+
+bool SecureWriteAllowed(const std::string& name) {
+  if (!SecureMode() || name.find_first_of("\\/") == std::string::npos) return true;
+  ReportActionError("In secure mode you cannot write file " + name, false);
+  return false;
+}
 
 FN(F_DisplayGetWidth) { result.SetReal(PlatformDisplayMode().width); }
 FN(F_DisplayGetHeight) { result.SetReal(PlatformDisplayMode().height); }

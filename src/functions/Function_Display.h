@@ -2,9 +2,15 @@
 // (Function_Display.cpp); the graphics family registers them in its order.
 #pragma once
 
+#include <string>
+
 #include "code/Variable_Value.h"
 
 class CInstance;
+
+// In secure mode only names in the current folder may be written; a name
+// with a path is refused with a run-time error.
+bool SecureWriteAllowed(const std::string& name);
 
 #define ENCORE_DISPLAY_HANDLER(name) \
   void name(CInstance* self, CInstance* other, int argc, RValue& result, RValue* args)

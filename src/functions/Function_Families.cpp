@@ -20,6 +20,8 @@ void RegisterBuiltinFunctions() {
   RegisterTextFunctions();
   RegisterPathFunctions();
   RegisterMotionFunctions();
+  RegisterResourceFunctions();
+  RegisterSpriteFunctions();
 }
 
 void RegisterBuiltinVariables() {

@@ -31,3 +31,5 @@ void RegisterSystemFunctions();  // Function_System.cpp: INI files, registry, pa
 void RegisterTextFunctions();           // Function_Text.cpp: text drawing and font resources
 void RegisterPathFunctions();           // Function_Paths.cpp
 void RegisterMotionFunctions();         // Function_Motion.cpp: movement, paths followed, planning
+void RegisterResourceFunctions();       // Function_Resources.cpp: scripts, objects, rooms...
+void RegisterSpriteFunctions();         // Function_Sprites.cpp: sprites and backgrounds

@@ -4,9 +4,64 @@
 #include <SDL_image.h>
 #include <gif_lib.h>
 
+#include <cstdio>
 #include <cstring>
 
+namespace {
+
+std::uint32_t Big16(const unsigned char* p) { return (std::uint32_t(p[0]) << 8) | p[1]; }
+std::uint32_t Big32(const unsigned char* p) { return (Big16(p) << 16) | Big16(p + 2); }
+std::uint32_t Little16(const unsigned char* p) { return (std::uint32_t(p[1]) << 8) | p[0]; }
+std::uint32_t Little32(const unsigned char* p) { return (Little16(p + 2) << 16) | Little16(p); }
+
+bool SizeFits(long long width, long long height) {
+  if (width < 0) width = -width;
+  if (height < 0) height = -height;
+  return width * height <= kMaxPicturePixels;
+}
+
+// The size of a JPEG from its first frame header, walking the segments.
+bool JpegSizeFits(std::FILE* f) {
+  unsigned char b[8];
+  for (;;) {
+    if (std::fread(b, 1, 4, f) != 4 || b[0] != 0xFF) return true;  // the decoder decides
+    const int marker = b[1];
+    const long length = static_cast<long>(Big16(b + 2));
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (std::fread(b, 1, 5, f) != 5) return true;
+      return SizeFits(Big16(b + 3), Big16(b + 1));
+    }
+    if (length < 2 || std::fseek(f, length - 2, SEEK_CUR) != 0) return true;
+  }
+}
+
+// False when the header of a PNG, BMP, GIF or JPEG file gives a picture
+// larger than kMaxPicturePixels; other files are left to the loader.
+bool HeaderSizeFits(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return true;
+  unsigned char h[26] = {};
+  const std::size_t n = std::fread(h, 1, sizeof h, f);
+  bool fits = true;
+  if (n >= 24 && std::memcmp(h, "\x89PNG", 4) == 0)
+    fits = SizeFits(Big32(h + 16), Big32(h + 20));
+  else if (n >= 26 && h[0] == 'B' && h[1] == 'M')
+    fits = SizeFits(static_cast<std::int32_t>(Little32(h + 18)),
+                    static_cast<std::int32_t>(Little32(h + 22)));
+  else if (n >= 10 && std::memcmp(h, "GIF8", 4) == 0)
+    fits = SizeFits(Little16(h + 6), Little16(h + 8));
+  else if (n >= 2 && h[0] == 0xFF && h[1] == 0xD8 && std::fseek(f, 2, SEEK_SET) == 0)
+    fits = JpegSizeFits(f);
+  std::fclose(f);
+  return fits;
+}
+
+}  // namespace
+
 bool PlatformLoadPicture(const std::string& path, RPicture& out) {
+  if (!HeaderSizeFits(path)) return false;
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) return false;
   const bool alpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) ||
@@ -34,7 +89,16 @@ bool PlatformLoadGif(const std::string& path, RGifAnimation& out) {
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
   if (!gif) return false;
+  if (!SizeFits(gif->SWidth, gif->SHeight)) {
+    DGifCloseFile(gif, &error);
+    return false;
+  }
   if (DGifSlurp(gif) != GIF_OK || gif->ImageCount <= 0 || gif->SWidth <= 0 || gif->SHeight <= 0) {
+    DGifCloseFile(gif, &error);
+    return false;
+  }
+  // Every frame becomes a picture of the logical screen's size.
+  if (static_cast<long long>(gif->SWidth) * gif->SHeight * gif->ImageCount > kMaxPicturePixels) {
     DGifCloseFile(gif, &error);
     return false;
   }

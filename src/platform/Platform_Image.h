@@ -16,6 +16,11 @@ struct RPicture {
   bool has_alpha = false;
 };
 
+// The most pixels a loaded picture may have (256 MB as 32-bit pixels); a
+// GIF animation may hold at most this many pixels in all its frames. A
+// larger picture fails to load before its pixels are decoded.
+inline constexpr long long kMaxPicturePixels = 1LL << 26;
+
 // Any format the loader knows (BMP, PNG, JPEG, GIF's first frame, ...).
 bool PlatformLoadPicture(const std::string& path, RPicture& out);
 
