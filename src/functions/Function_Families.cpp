@@ -15,6 +15,7 @@ void RegisterBuiltinFunctions() {
   RegisterInteractionFunctions();
   RegisterMathFunctions();
   RegisterMiscFunctions();
+  RegisterSoundFunctions();
 }
 
 void RegisterBuiltinVariables() {

@@ -26,3 +26,4 @@ void RegisterCollisionFunctions();      // Function_Interaction.cpp
 void RegisterInteractionFunctions();    // Function_Interaction.cpp
 void RegisterMathFunctions();           // Function_Math.cpp
 void RegisterMiscFunctions();           // Function_Misc.cpp
+void RegisterSoundFunctions();          // Function_Sound.cpp

@@ -77,6 +77,11 @@ struct RunDisplay {
 };
 inline RunDisplay g_run_display;
 
+// What the main loop tells the sound layer beside it: a step has run, worth
+// 1/room speed seconds of game time. The program's start installs the sound
+// engine's; the default does nothing, so the simulation runs on its own.
+inline void (*g_run_step_sound)(double seconds) = [](double) {};
+
 // Starts the game when it is not running, then runs the loop; when the loop
 // ends the game, runs the game end. False when a fatal error stopped it.
 bool StartOrResume();

@@ -16,12 +16,15 @@
 #include "run/IO_Main.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Main.h"
+#include "sound/Sound_Class.h"
+#include "sound/Sound_Main.h"
 
 namespace {
 
 // The readers of the sections whose resources the runner loads; the others
 // keep their default readers.
 void InstallSectionReaders() {
+  SetSectionLoader(GameSection::Sounds, &LoadSounds);
   SetSectionLoader(GameSection::Sprites, &LoadSprites);
   SetSectionLoader(GameSection::Backgrounds, &LoadBackgrounds);
   SetSectionLoader(GameSection::Scripts, &LoadScripts);
@@ -43,6 +46,8 @@ void WireProgram() {
   g_texture_seam = TexturesForResources();
   // The main loop draws through the drawing layer.
   g_run_display = DisplayForRun();
+  // Each step mixes its share of sound.
+  g_run_step_sound = &SoundAfterStep;
   // The error channel shows the error window over the game, clears the
   // input after it, and stops the game.
   g_error_form_view = ErrorFormOnScreen();

@@ -21,12 +21,13 @@ enum RefKind {
   kRefTimeLine,
   kRefObject,
   kRefRoom,
+  kRefSound,
   kRefKinds
 };
-constexpr const char* kRefListKey[kRefKinds] = {"sprites",    "backgrounds", "scripts",
-                                                "time_lines", "objects",     "rooms"};
-constexpr const char* kRefKindWord[kRefKinds] = {"sprite",    "background", "script",
-                                                 "time line", "object",     "room"};
+constexpr const char* kRefListKey[kRefKinds] = {"sprites", "backgrounds", "scripts", "time_lines",
+                                                "objects", "rooms",       "sounds"};
+constexpr const char* kRefKindWord[kRefKinds] = {"sprite", "background", "script", "time line",
+                                                 "object", "room",       "sound"};
 
 // A piece of code to check with the compiler once every script name is known.
 struct RCodePiece {
@@ -80,6 +81,7 @@ class ProjectReader {
   void ReadSettings();
   RBitmapBytes Picture(const Json& obj, const char* key, const std::string& where);
   void ReadUnsupported();
+  void ReadSounds();
   void ReadSprites();
   void ReadBackgrounds();
   void ReadScripts();

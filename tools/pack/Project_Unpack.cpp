@@ -1,6 +1,7 @@
 #include "pack/Project_Unpack.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,7 @@
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Room.h"
+#include "pack/Pack_Sound.h"
 #include "pack/Pack_TimeLine.h"
 #include "pack/Project_Json.h"
 #include "platform/Platform_Image.h"
@@ -51,7 +53,8 @@ struct RGameModel {
   std::vector<std::uint8_t> d3dx_bytes;
   std::int32_t game_id = 0;
   std::array<std::uint8_t, 16> guid{};
-  std::int32_t empty_sounds = 0, empty_paths = 0, empty_fonts = 0;
+  std::int32_t empty_paths = 0, empty_fonts = 0;
+  std::vector<RSlot<PackSound>> sounds;
   std::vector<RSlot<std::shared_ptr<CSprite>>> sprites;
   std::vector<RSlot<PackBackground>> backgrounds;
   std::vector<RSlot<RScriptText>> scripts;
@@ -264,7 +267,9 @@ RGameModel ReadGame(std::vector<std::uint8_t> bytes) {
 
   Section(s, GameSection::ExtensionPackages, "extension packages");
   Expect(s.ReadCount(4) == 0, "the game has extension packages, which cannot be unpacked yet");
-  g.empty_sounds = ReadEmptyList(s, GameSection::Sounds, "sounds");
+  ReadList(s, GameSection::Sounds, "sounds", g.sounds, [](CStream& in, PackSound& out) {
+    Expect(ReadPackSound(in, out), "a sound has a wrong version");
+  });
   ReadList(s, GameSection::Sprites, "sprites", g.sprites,
            [](CStream& in, std::shared_ptr<CSprite>& out) {
              out = std::make_shared<CSprite>();
@@ -316,6 +321,7 @@ class ProjectWriter {
                const std::string& stem, Json& holder);
 
   Json Settings();
+  Json Sounds();
   Json Sprites();
   Json Backgrounds();
   Json Scripts();
@@ -498,6 +504,38 @@ Json ProjectWriter::Sprites() {
     if (s.smooth) j["smooth"] = true;
     if (!s.preload) j["preload"] = false;
     if (!s.precise) j["precise"] = false;
+    list.push_back(j);
+  }
+  return list;
+}
+
+// Each sound's file goes into sounds/ under the sound's name and the
+// extension it was stored with (only "." and letters or digits; else none).
+Json ProjectWriter::Sounds() {
+  static const char* const kKinds[] = {"normal", "music", "3d", "multimedia"};
+  Json list = Json::array();
+  for (const auto& slot : g_.sounds) {
+    if (!slot.present) {
+      list.push_back(nullptr);
+      continue;
+    }
+    const PackSound& s = slot.value;
+    Expect(s.kind >= 0 && s.kind <= 3, "a sound has a kind outside 0 to 3");
+    std::string ext = s.file_type;
+    const bool plain =
+        ext.size() >= 2 && ext[0] == '.' && std::all_of(ext.begin() + 1, ext.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) != 0;
+        });
+    if (!plain) ext.clear();
+    const std::string path = FreshPath("sounds", slot.name, ext);
+    Write(path, s.data.data(), s.data.size());
+    Json j = {{"name", TextToJson(slot.name)}};
+    if (path != "sounds/" + SafeFileName(slot.name) + ".wav") j["file"] = path;
+    if (s.kind != 0) j["kind"] = kKinds[s.kind];
+    if (s.effects) j["effects"] = s.effects;
+    if (s.volume != 1) j["volume"] = s.volume;
+    if (s.pan != 0) j["pan"] = s.pan;
+    if (!s.preload) j["preload"] = false;
     list.push_back(j);
   }
   return list;
@@ -793,8 +831,7 @@ void ProjectWriter::Run() {
     }
     m["constants"] = c;
   }
-  if (g_.empty_sounds)
-    m["sounds"] = Json(std::vector<std::nullptr_t>(std::size_t(g_.empty_sounds), nullptr));
+  if (!g_.sounds.empty()) m["sounds"] = Sounds();
   if (!g_.sprites.empty()) m["sprites"] = Sprites();
   if (!g_.backgrounds.empty()) m["backgrounds"] = Backgrounds();
   if (g_.empty_paths)
