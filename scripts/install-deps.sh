@@ -8,6 +8,7 @@ packages=(
   zlib1g-dev libsdl2-dev libsdl2-image-dev libgif-dev
   libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libimgui-dev
   nlohmann-json3-dev libsqlite3-dev
+  libopenal-dev libsndfile1-dev libfluidsynth-dev timgm6mb-soundfont
   googletest libgtest-dev libbenchmark-dev
   lua5.4 xvfb x11-apps xdotool
   libfreetype-dev libfontconfig-dev fonts-liberation2

@@ -30,6 +30,7 @@ struct RRunnerOptions {
   std::string input_file;              // scripted input, empty for none
   std::vector<RScriptedInput> inputs;  // its lines, in file order
   bool secure = false;                 // secure mode for this run
+  std::string audio_capture;           // WAV file of the run's mixed sound, empty for none
   std::string game_file;               // empty: ask for one
   std::vector<std::string> game_args;  // parameters 1.. of the game
 };

@@ -22,6 +22,7 @@ void RegisterBuiltinFunctions() {
   RegisterMotionFunctions();
   RegisterResourceFunctions();
   RegisterSpriteFunctions();
+  RegisterSoundFunctions();
 }
 
 void RegisterBuiltinVariables() {

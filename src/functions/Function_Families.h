@@ -33,3 +33,4 @@ void RegisterPathFunctions();           // Function_Paths.cpp
 void RegisterMotionFunctions();         // Function_Motion.cpp: movement, paths followed, planning
 void RegisterResourceFunctions();       // Function_Resources.cpp: scripts, objects, rooms...
 void RegisterSpriteFunctions();         // Function_Sprites.cpp: sprites and backgrounds
+void RegisterSoundFunctions();          // Function_Sound.cpp

@@ -22,6 +22,7 @@
 #include "run/Run_Handle_Collision.h"
 #include "run/Run_Handle_Others.h"
 #include "run/Run_Resources.h"
+#include "sound/Sound_Main.h"
 
 RunClock g_run_clock = {
     &PlatformClockStart,
@@ -150,6 +151,11 @@ bool CarryOutPending() {
   return true;
 }
 
+// The sound of one step: 1/room speed seconds.
+void StepSound() {
+  if (const CRoom* room = g_current_room) SoundAfterStep(1.0 / std::max(1, room->speed));
+}
+
 void EndAfterMaxSteps() {
   ++g_run.steps_run;
   if (g_options.max_steps >= 0 && g_run.steps_run >= g_options.max_steps)
@@ -179,6 +185,7 @@ void SingleStep() {
   if (!g_run.running || !g_run.paused) return;
   g_run_clock.process_messages();
   Guarded([] { DoStep(); });
+  Guarded([] { StepSound(); });
   if (!Pending() && g_run.automatic_draw) g_run_display.present_frame();
   if (!CarryOutPending()) Guarded([] { GameEnd(); });
   g_run_clock.process_messages();
@@ -221,6 +228,7 @@ void RunLoop() {
   g_run_clock.process_messages();
   while (g_run.running && !g_run.paused) {
     Guarded([] { DoStep(); });
+    Guarded([] { StepSound(); });
     EndAfterMaxSteps();
     std::int64_t now = g_run_clock.now();
     if (now < last) last = now;

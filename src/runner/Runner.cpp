@@ -22,6 +22,7 @@
 #include "run/Run_Main.h"
 #include "runner/Runner_Code.h"
 #include "runner/Runner_Load.h"
+#include "sound/Sound_Main.h"
 
 using namespace runner_text;
 
@@ -50,8 +51,8 @@ constexpr RSectionStep kSectionSteps[kGameSectionCount] = {
     {GameSection::RoomOrder, 49, "Loading room order"},
 };
 
-// Included files, extension packages and sounds are not loaded yet: a game
-// that holds any is refused when its section is read, so these steps have
+// Included files and extension packages are not loaded yet: a game that
+// holds any is refused when its section is read, so these steps have
 // nothing to prepare.
 bool NothingToPrepare() { return true; }
 
@@ -60,6 +61,20 @@ bool NothingToPrepare() { return true; }
 bool DefineConstantsStep() {
   return DefineGameConstants(g_settings.constants,
                              [](std::string_view text) { ShowStartMessage(text); });
+}
+
+// "Preparing sounds": a sound system that cannot start tells the player once
+// and the game goes on silent. Headless runs and runs that capture their
+// sound mix on the loopback output, step by step.
+bool PrepareSoundsStep() {
+  const bool loopback = g_options.headless || !g_options.audio_capture.empty();
+  if (!SoundEngineOpen(loopback, g_options.audio_capture,
+                       [](const std::string& text) { ShowStartMessage(text); })) {
+    std::fprintf(stderr, "encore: cannot write the audio capture file %s\n",
+                 g_options.audio_capture.c_str());
+    return false;
+  }
+  return SoundPrepareAll();
 }
 
 struct RPrepareStep {
@@ -79,7 +94,7 @@ constexpr RPrepareStep kPrepareSteps[] = {
      "Failed to compile the actions in the time lines."},
     {72, "Compiling object actions", &CompileAllObjects,
      "Failed to compile the actions in the objects."},
-    {80, "Preparing sounds", &NothingToPrepare, "Failed to prepare the sounds."},
+    {80, "Preparing sounds", &PrepareSoundsStep, "Failed to prepare the sounds."},
 };
 
 // Writes the embedded library under its own (plain) name into the temporary
@@ -212,7 +227,10 @@ bool PrepareGame() {
     }
   }
   ShowLoadProgress(90, "Preparing graphics");
-  if (!ApplyDisplaySettings()) return false;
+  if (!ApplyDisplaySettings()) {
+    SoundEngineClose();
+    return false;
+  }
   InstallInput();
   ShowLoadProgress(100, "Ready");
   CloseLoadForm();
@@ -220,9 +238,10 @@ bool PrepareGame() {
 }
 
 void ShutDownGame() {
-  // The embedded library needs no release: it was never loaded. Sound and
-  // included files are not part of the runner yet.
+  // The embedded library needs no release: it was never loaded. Included
+  // files are not part of the runner yet.
   DisplayReleaseDevice();
+  SoundEngineClose();
 }
 
 bool RunGame(int& status) {

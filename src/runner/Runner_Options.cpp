@@ -147,6 +147,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, RRunnerOptions& opti
       }
       capture.file = value.substr(colon + 1);
       options.captures.push_back(capture);
+    } else if (is(arg, "--audio-capture")) {
+      if (!value_of(arg, "--audio-capture", value)) return false;
+      if (value.empty()) {
+        error = "--audio-capture needs a file name";
+        return false;
+      }
+      options.audio_capture = value;
     } else if (is(arg, "--input")) {
       if (!value_of(arg, "--input", value)) return false;
       options.input_file = value;
@@ -185,6 +192,8 @@ const char* RunnerUsage() {
          "  --seed N             seed the random number generator with N at every game start\n"
          "  --capture STEP:FILE  write the frame drawn at step STEP to FILE (PNG); repeatable\n"
          "  --input FILE         replay scripted input (lines of STEP KIND ARGS)\n"
+         "  --audio-capture FILE write the mixed sound of the run to FILE (16-bit stereo WAV,\n"
+         "                       44,100 Hz); headless runs mix 1/room speed seconds per step\n"
          "  --secure             run in secure mode\n"
          "  --print-progress     print the loading progress (\"progress PERCENT TEXT\")\n"
          "  --list-functions     print every built-in function and its argument count\n"

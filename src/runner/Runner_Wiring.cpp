@@ -18,12 +18,15 @@
 #include "run/IO_Main.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Main.h"
+#include "sound/Sound_Class.h"
+#include "sound/Sound_Main.h"
 
 namespace {
 
 // The readers of the sections whose resources the runner loads; the others
 // keep their default readers.
 void InstallSectionReaders() {
+  SetSectionLoader(GameSection::Sounds, &LoadSounds);
   SetSectionLoader(GameSection::Sprites, &LoadSprites);
   SetSectionLoader(GameSection::Backgrounds, &LoadBackgrounds);
   SetSectionLoader(GameSection::Paths, &LoadPaths);

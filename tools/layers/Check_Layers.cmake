@@ -3,14 +3,15 @@
 #
 # The layers, from the bottom. A layer may include its own headers and those
 # of the layers listed as its dependencies, nothing else. The middle tier
-# (run, graphics, sound, particles, structures) is ordered as well: room
-# drawing reads the simulation's instances, particles draw through the
-# drawing layer, so graphics may include run and particles may include both;
-# the simulation reaches drawing only through the interface it declares.
+# (run, graphics, sound, particles, structures) is ordered as well: the main
+# loop advances the sound mix, room drawing reads the simulation's instances,
+# particles draw through the drawing layer, so run may include sound,
+# graphics may include run and particles may include both; the simulation
+# reaches drawing only through the interface it declares.
 set(deps_platform "")
 set(deps_data "platform")
 set(deps_code "platform;data")
-set(deps_run "platform;data;code")
+set(deps_run "platform;data;code;sound")
 set(deps_graphics "platform;data;code;run")
 set(deps_sound "platform;data;code")
 set(deps_particles "platform;data;code;run;graphics")

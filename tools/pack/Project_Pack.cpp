@@ -20,6 +20,7 @@
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Room.h"
 #include "pack/Pack_Script.h"
+#include "pack/Pack_Sound.h"
 #include "pack/Pack_Sprite.h"
 #include "pack/Pack_TimeLine.h"
 #include "pack/Project_Json.h"
@@ -400,27 +401,68 @@ void ProjectReader::ReadSettings() {
 #undef SETTING_INT
 }
 
-// Sounds have no reader in the runner yet: their list may only keep empty
-// slots. Extension packages and included files likewise.
+// Extension packages and included files have no reader in the runner yet:
+// their lists must stay empty.
 void ProjectReader::ReadUnsupported() {
-  const std::pair<const char*, GameSection> lists[] = {{"sounds", GameSection::Sounds}};
-  for (const auto& [key, section] : lists) {
-    if (!Has(manifest_, key)) continue;
-    const Json& l = manifest_[key];
-    if (!l.is_array()) {
-      Error(key, "expected a list ([...])");
-      continue;
-    }
-    for (std::size_t i = 0; i < l.size(); ++i) {
-      if (!l[i].is_null())
-        Error(std::string(key) + "[" + std::to_string(i) + "]",
-              std::string(key) + " are not supported yet (only empty slots, null)");
-      game_.AddEmptySlot(section);
-    }
-  }
   for (const char* key : {"extension_packages", "included_files"})
     if (Has(manifest_, key) && !(manifest_[key].is_array() && manifest_[key].empty()))
       Error(key, std::string(key) + " are not supported yet");
+}
+
+// Sounds: a file of any type (its bytes travel whole), the kind by word,
+// effects as flags, volume, pan and preload.
+void ProjectReader::ReadSounds() {
+  if (!Has(manifest_, "sounds")) return;
+  const Json& list = manifest_["sounds"];
+  if (!list.is_array()) {
+    Error("sounds", "expected a list ([...])");
+    return;
+  }
+  static const char* const kKinds[] = {"normal", "music", "3d", "multimedia"};
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Json& j = list[i];
+    const std::string where = "sounds[" + std::to_string(i) + "]";
+    if (j.is_null() || !IsObject(j, where)) {
+      game_.AddEmptySlot(GameSection::Sounds);
+      continue;
+    }
+    CheckKeys(j, {"name", "file", "kind", "effects", "volume", "pan", "preload"}, where);
+    const std::string& name = names_[kRefSound][i];
+    PackSound sound;
+    const std::string kind = Text(j, "kind", "normal", where);
+    sound.kind = -1;
+    for (int k = 0; k < 4; ++k)
+      if (kind == kKinds[k]) sound.kind = k;
+    if (sound.kind < 0) {
+      Error(where + ".kind", "\"" + kind + "\" is not one of normal, music, 3d, multimedia");
+      sound.kind = 0;
+    }
+    const std::string file = Text(j, "file", "sounds/" + SafeFileName(name) + ".wav", where);
+    std::error_code ec;
+    std::ifstream in(PathOf(file), std::ios::binary);
+    if (!fs::is_regular_file(PathOf(file), ec) || !in) {
+      Error(where + ".file", "missing file \"" + file + "\"");
+    } else {
+      sound.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    sound.file_type = fs::path(file).extension().string();
+    sound.file_name = fs::path(file).filename().string();
+    sound.effects = Int(j, "effects", 0, where);
+    if (Has(j, "volume")) {
+      if (j["volume"].is_number())
+        sound.volume = j["volume"].get<double>();
+      else
+        Error(where + ".volume", "expected a number");
+    }
+    if (Has(j, "pan")) {
+      if (j["pan"].is_number())
+        sound.pan = j["pan"].get<double>();
+      else
+        Error(where + ".pan", "expected a number");
+    }
+    sound.preload = Bool(j, "preload", true, where);
+    AddSound(game_, name, sound);
+  }
 }
 
 void ProjectReader::ReadSprites() {
@@ -678,6 +720,7 @@ bool ProjectReader::Run() {
   ReadGame();
   ReadSettings();
   ReadUnsupported();
+  ReadSounds();
   ReadSprites();
   ReadBackgrounds();
   ReadPaths();

@@ -22,12 +22,13 @@ enum RefKind {
   kRefObject,
   kRefRoom,
   kRefPath,
+  kRefSound,
   kRefKinds
 };
 constexpr const char* kRefListKey[kRefKinds] = {"sprites", "backgrounds", "scripts", "time_lines",
-                                                "objects", "rooms",       "paths"};
+                                                "objects", "rooms",       "paths",   "sounds"};
 constexpr const char* kRefKindWord[kRefKinds] = {"sprite", "background", "script", "time line",
-                                                 "object", "room",       "path"};
+                                                 "object", "room",       "path",   "sound"};
 
 // A piece of code to check with the compiler once every script name is known.
 struct RCodePiece {
@@ -81,6 +82,7 @@ class ProjectReader {
   void ReadSettings();
   RBitmapBytes Picture(const Json& obj, const char* key, const std::string& where);
   void ReadUnsupported();
+  void ReadSounds();
   void ReadSprites();
   void ReadBackgrounds();
   void ReadScripts();

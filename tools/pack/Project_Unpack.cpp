@@ -1,6 +1,7 @@
 #include "pack/Project_Unpack.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +25,7 @@
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Path.h"
 #include "pack/Pack_Room.h"
+#include "pack/Pack_Sound.h"
 #include "pack/Pack_TimeLine.h"
 #include "pack/Project_Json.h"
 #include "platform/Platform_Image.h"
@@ -58,7 +60,7 @@ struct RGameModel {
   std::vector<std::uint8_t> d3dx_bytes;
   std::int32_t game_id = 0;
   std::array<std::uint8_t, 16> guid{};
-  std::int32_t empty_sounds = 0;
+  std::vector<RSlot<PackSound>> sounds;
   std::vector<RSlot<std::shared_ptr<CSprite>>> sprites;
   std::vector<RSlot<PackBackground>> backgrounds;
   std::vector<RSlot<PackPath>> paths;
@@ -98,14 +100,6 @@ void ReadList(CStream& s, GameSection section, const char* what, std::vector<RSl
 }
 
 // Sections whose records cannot be read yet: only empty slots pass.
-std::int32_t ReadEmptyList(CStream& s, GameSection section, const char* what) {
-  Section(s, section, what);
-  const std::int32_t count = s.ReadCount(4);
-  for (std::int32_t i = 0; i < count; ++i)
-    Expect(!s.ReadBool(), std::string("the game has ") + what + ", which cannot be unpacked yet");
-  return count;
-}
-
 // The shared readers of the data layer read each record; these turn what
 // they read into the writers' terms.
 
@@ -223,7 +217,9 @@ RGameModel ReadGame(std::vector<std::uint8_t> bytes) {
 
   Section(s, GameSection::ExtensionPackages, "extension packages");
   Expect(s.ReadCount(4) == 0, "the game has extension packages, which cannot be unpacked yet");
-  g.empty_sounds = ReadEmptyList(s, GameSection::Sounds, "sounds");
+  ReadList(s, GameSection::Sounds, "sounds", g.sounds, [](CStream& in, PackSound& out) {
+    Expect(ReadPackSound(in, out), "a sound has a wrong version");
+  });
   ReadList(s, GameSection::Sprites, "sprites", g.sprites,
            [](CStream& in, std::shared_ptr<CSprite>& out) {
              out = std::make_shared<CSprite>();
@@ -278,6 +274,7 @@ class ProjectWriter {
                const std::string& stem, Json& holder);
 
   Json Settings();
+  Json Sounds();
   Json Sprites();
   Json Backgrounds();
   Json Fonts();
@@ -483,6 +480,38 @@ Json ProjectWriter::Fonts() {
     if (f.italic) j["italic"] = true;
     if (f.first != 32) j["first"] = f.first;
     if (f.last != 127) j["last"] = f.last;
+    list.push_back(j);
+  }
+  return list;
+}
+
+// Each sound's file goes into sounds/ under the sound's name and the
+// extension it was stored with (only "." and letters or digits; else none).
+Json ProjectWriter::Sounds() {
+  static const char* const kKinds[] = {"normal", "music", "3d", "multimedia"};
+  Json list = Json::array();
+  for (const auto& slot : g_.sounds) {
+    if (!slot.present) {
+      list.push_back(nullptr);
+      continue;
+    }
+    const PackSound& s = slot.value;
+    Expect(s.kind >= 0 && s.kind <= 3, "a sound has a kind outside 0 to 3");
+    std::string ext = s.file_type;
+    const bool plain =
+        ext.size() >= 2 && ext[0] == '.' && std::all_of(ext.begin() + 1, ext.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) != 0;
+        });
+    if (!plain) ext.clear();
+    const std::string path = FreshPath("sounds", slot.name, ext);
+    Write(path, s.data.data(), s.data.size());
+    Json j = {{"name", TextToJson(slot.name)}};
+    if (path != "sounds/" + SafeFileName(slot.name) + ".wav") j["file"] = path;
+    if (s.kind != 0) j["kind"] = kKinds[s.kind];
+    if (s.effects) j["effects"] = s.effects;
+    if (s.volume != 1) j["volume"] = s.volume;
+    if (s.pan != 0) j["pan"] = s.pan;
+    if (!s.preload) j["preload"] = false;
     list.push_back(j);
   }
   return list;
@@ -797,8 +826,7 @@ void ProjectWriter::Run() {
     }
     m["constants"] = c;
   }
-  if (g_.empty_sounds)
-    m["sounds"] = Json(std::vector<std::nullptr_t>(std::size_t(g_.empty_sounds), nullptr));
+  if (!g_.sounds.empty()) m["sounds"] = Sounds();
   if (!g_.sprites.empty()) m["sprites"] = Sprites();
   if (!g_.backgrounds.empty()) m["backgrounds"] = Backgrounds();
   if (!g_.paths.empty()) m["paths"] = Paths();

@@ -2,4 +2,5 @@
 if (vspeed > 0) {
     vspeed = -abs(vspeed);
     hspeed = (x - other.x) / 5;
+    sound_play(snd_bounce);
 }
