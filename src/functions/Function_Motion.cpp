@@ -112,7 +112,14 @@ FN(F_MoveTowardsPoint) {
   self->SetSpeed(ArgReal(args[2]));
 }
 
-double MaxSteps(double maxdist) { return maxdist <= 0 ? 1000 : maxdist; }
+// The most one-pixel steps a contact or outside move makes: maxdist, or 1000
+// when it is 0 or less. A million steps is far past any room; beyond it (or
+// for NaN) a move would only hang the game.
+constexpr double kMostSteps = 1e6;
+double MaxSteps(double maxdist) {
+  if (std::isnan(maxdist)) return 0;
+  return maxdist <= 0 ? 1000 : std::min(maxdist, kMostSteps);
+}
 
 // Moves one pixel at a time in direction dir while the next position is
 // free, at most maxdist steps; nothing when self is not free where it is.
@@ -120,6 +127,7 @@ void MoveContact(CInstance* self, double dir, double maxdist, const Obstacles& o
   if (!self || !FreeAt(self, self->x, self->y, o)) return;
   const double dx = std::cos(dir * kRadiansPerDegree), dy = -std::sin(dir * kRadiansPerDegree);
   const double steps = MaxSteps(maxdist);
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
   for (double i = 0; i < steps; ++i) {
     const double nx = self->x + dx, ny = self->y + dy;
     if (!FreeAt(self, nx, ny, o)) return;
@@ -133,6 +141,7 @@ void MoveOutside(CInstance* self, double dir, double maxdist, const Obstacles& o
   if (!self) return;
   const double dx = std::cos(dir * kRadiansPerDegree), dy = -std::sin(dir * kRadiansPerDegree);
   const double steps = MaxSteps(maxdist);
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return;
   for (double i = 0; i < steps && !FreeAt(self, self->x, self->y, o); ++i)
     self->SetPosition(self->x + dx, self->y + dy);
 }

@@ -167,7 +167,7 @@ void ReadTimeLine(CStream& s, PackTimeLine& t) {
   CTimeLine timeline;
   Expect(timeline.ReadFrom(s), "a time line is damaged");
   for (const CTimeLine::RMoment& m : timeline.moments)
-    t.moments.push_back(PackMoment{m.step, ToPackActions(m.event)});
+    t.moments.push_back(PackMoment{m.step, ToPackActions(*m.event)});
 }
 
 void ReadRoom(CStream& s, PackRoom& r) { Expect(ReadRoomRecord(s, r), "a room is damaged"); }
