@@ -63,6 +63,7 @@ struct RAudio {
   double music_tempo = 1;
   std::FILE* capture = nullptr;
   std::uint32_t captured_frames = 0;
+  bool capture_failed = false;  // a write failed or the file reached its size limit
   fluid_settings_t* midi_settings = nullptr;
   fluid_synth_t* midi_synth = nullptr;
 };
@@ -701,9 +702,16 @@ void PlatformAudioRender(std::int16_t* out, int frames) {
   } else {
     a.render(a.device, out, frames);
   }
-  if (a.capture) {
-    std::fwrite(out, sizeof(std::int16_t), std::size_t(2 * frames), a.capture);
-    a.captured_frames += static_cast<std::uint32_t>(frames);
+  // A WAV file's sizes are 32 bits: the capture ends at the largest whole
+  // file, and a failed write ends it too, so the header always matches the
+  // frames that are really in the file.
+  constexpr std::uint32_t kMaxFrames = (0xFFFFFFFFu - 36) / 4;
+  if (a.capture && !a.capture_failed) {
+    const auto room = static_cast<std::size_t>(kMaxFrames - a.captured_frames);
+    const std::size_t wanted = std::min(static_cast<std::size_t>(frames), room);
+    const std::size_t written = std::fwrite(out, 2 * sizeof(std::int16_t), wanted, a.capture);
+    a.captured_frames += static_cast<std::uint32_t>(written);
+    if (written < static_cast<std::size_t>(frames)) a.capture_failed = true;
   }
 }
 
@@ -713,14 +721,17 @@ bool PlatformAudioCaptureOpen(const std::string& path) {
   a.capture = std::fopen(path.c_str(), "wb");
   if (!a.capture) return false;
   a.captured_frames = 0;
+  a.capture_failed = false;
   WriteWavHeader(a.capture, 0);
   return true;
 }
 
-void PlatformAudioCaptureClose() {
+bool PlatformAudioCaptureClose() {
   RAudio& a = Audio();
-  if (!a.capture) return;
+  if (!a.capture) return true;
   WriteWavHeader(a.capture, a.captured_frames);
-  std::fclose(a.capture);
+  const bool ok = !a.capture_failed && !std::ferror(a.capture);
+  const bool closed = std::fclose(a.capture) == 0;
   a.capture = nullptr;
+  return ok && closed;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Game_Run.h"
+#include "support/Encore_Process.h"
 #include "data/Support_Stream.h"
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Object.h"
@@ -332,6 +333,55 @@ TEST(SoundGameLoad, EveryKindAndFileTypeStarts) {
   RGameRun run(StepGame(sounds, {code}), {"--max-steps", "20", "--audio-capture", "mix.wav"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_GT(Captured(run).Rms(0, 3 * kStep), 1000);
+
+  // The same game in a window (no sound card here: the engine says so once
+  // and the game runs on without sound) starts, plays and ends cleanly.
+  const std::string folder = encore_test::MakeScratchFolder();
+  ASSERT_TRUE(StepGame(sounds, {code}).WriteFile(folder + "/game.exe"));
+  const REncoreRun windowed =
+      encore_test::RunEncore({"--unthrottled", "--max-steps", "20", folder + "/game.exe"});
+  EXPECT_EQ(windowed.status, 0) << windowed.err;
+  EXPECT_FALSE(windowed.timed_out);
+  std::filesystem::remove_all(folder);
+}
+
+// A capture that cannot be written (a full disk) ends the game normally and
+// says so, rather than leaving a file whose header promises missing frames.
+TEST(SoundGameLoad, CaptureThatCannotBeWrittenIsReported) {
+  RGameRun run(StepGame({Sound(Tone(4410, 8000))}, {"sound_play(snd0);"}),
+               {"--max-steps", "3", "--audio-capture", "/dev/full"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("The audio capture could not be written whole"), std::string::npos)
+      << run.err;
+}
+
+// Compressed sound files, each 0.1 s of the test tone (441 Hz, amplitude
+// 8000, mono, 44,100 Hz) as made by the sound library's own encoders, are
+// decoded and heard, in every kind that plays samples.
+TEST(SoundGameLoad, CompressedFileTypesAreHeard) {
+  struct RCase {
+    const char* file;
+    const char* type;
+  };
+  for (const RCase& c : {RCase{"tone.ogg", ".ogg"}, RCase{"tone.flac", ".flac"},
+                         RCase{"tone.mp3", ".mp3"}}) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = encore_test::ReadWhole(std::string(ENCORE_SOURCE_DIR) +
+                                                     "/tests/games/sounds/" + c.file);
+    ASSERT_GT(bytes.size(), 100u);
+    for (int kind = 0; kind < 3; ++kind) {
+      SCOPED_TRACE(kind);
+      PackSound sound = Sound(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), kind);
+      sound.file_type = c.type;
+      sound.file_name = c.file;
+      const RCapture mix = Play({sound}, {"sound_play(snd0);"}, 6);
+      // The tone's RMS is 8000 / sqrt(2), about 5,657, over its three steps
+      // (lossy coding and an encoder's start-up delay take little of it); it
+      // is over a step later.
+      EXPECT_GT(mix.Rms(0, 3 * kStep), 4000);
+      EXPECT_LT(mix.Rms(4 * kStep, 6 * kStep), 1.0);
+    }
+  }
 }
 
 }  // namespace
