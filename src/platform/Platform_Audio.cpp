@@ -50,6 +50,10 @@ struct RClip {
   float min_distance = 1, max_distance = 1e9f;
   float cone_inside = 360, cone_outside = 360, cone_outside_gain = 1;
   std::vector<REffect> effects;
+  // MIDI music keeps its file: a new tempo renders it again at that tempo
+  // (the sequencer's tempo), so its pitch never changes.
+  std::vector<std::uint8_t> midi;
+  double rendered_tempo = 1;
 };
 
 struct RAudio {
@@ -63,6 +67,7 @@ struct RAudio {
   double music_tempo = 1;
   std::FILE* capture = nullptr;
   std::uint32_t captured_frames = 0;
+  bool capture_failed = false;  // a write failed or the file reached its size limit
   fluid_settings_t* midi_settings = nullptr;
   fluid_synth_t* midi_synth = nullptr;
 };
@@ -84,7 +89,7 @@ float Pi() { return std::numbers::pi_v<float>; }
 // Applies the clip's state to one of its voices.
 void ApplyVoice(const RClip& c, ALuint v) {
   alSourcef(v, AL_GAIN, static_cast<float>(std::max(0.0, c.gain)));
-  if (c.kind == AudioVoiceKind::Music)
+  if (c.kind == AudioVoiceKind::Music && c.midi.empty())
     alSourcef(v, AL_PITCH, static_cast<float>(Audio().music_tempo));
   if (c.kind == AudioVoiceKind::Positional) {
     alSourcei(v, AL_SOURCE_RELATIVE, AL_FALSE);
@@ -238,8 +243,9 @@ bool FindSoundFont(std::string& path) {
 }
 
 // Renders a whole standard MIDI file into stereo samples through the
-// synthesiser (one synthesiser, its sound font loaded once).
-bool DecodeMidi(const std::uint8_t* data, std::size_t size, RPcm& out) {
+// synthesiser (one synthesiser, its sound font loaded once), its tempo
+// multiplied by `tempo`.
+bool DecodeMidi(const std::uint8_t* data, std::size_t size, double tempo, RPcm& out) {
   RAudio& a = Audio();
   if (!a.midi_synth) {
     std::string font;
@@ -266,8 +272,9 @@ bool DecodeMidi(const std::uint8_t* data, std::size_t size, RPcm& out) {
   fluid_synth_system_reset(a.midi_synth);
   fluid_player_t* player = new_fluid_player(a.midi_synth);
   if (!player) return false;
-  bool ok =
-      fluid_player_add_mem(player, data, size) == FLUID_OK && fluid_player_play(player) == FLUID_OK;
+  bool ok = fluid_player_add_mem(player, data, size) == FLUID_OK &&
+            fluid_player_set_tempo(player, FLUID_PLAYER_TEMPO_INTERNAL, tempo) == FLUID_OK &&
+            fluid_player_play(player) == FLUID_OK;
   constexpr int kChunk = 1024;
   std::int16_t buf[kChunk * 2];
   sf_count_t frames = 0;
@@ -486,8 +493,9 @@ int PlatformAudioDecode(const std::uint8_t* data, std::size_t size, AudioVoiceKi
   RAudio& a = Audio();
   if (!a.context || !data || size == 0) return -1;
   RPcm pcm;
-  const bool ok = PlatformAudioIsMidi(data, size) ? DecodeMidi(data, size, pcm)
-                                                  : DecodeSampled(data, size, pcm);
+  const bool midi = PlatformAudioIsMidi(data, size);
+  const double tempo = kind == AudioVoiceKind::Music ? a.music_tempo : 1.0;
+  const bool ok = midi ? DecodeMidi(data, size, tempo, pcm) : DecodeSampled(data, size, pcm);
   if (!ok) return -1;
   if (kind == AudioVoiceKind::Positional && pcm.channels == 2) {
     // Positioned sounds come from one point: one channel.
@@ -514,8 +522,48 @@ int PlatformAudioDecode(const std::uint8_t* data, std::size_t size, AudioVoiceKi
   c.used = true;
   c.kind = kind;
   c.buffer = buffer;
+  if (midi && kind == AudioVoiceKind::Music) {
+    c.midi.assign(data, data + size);
+    c.rendered_tempo = tempo;
+  }
   return static_cast<int>(index);
 }
+
+namespace {
+
+// Renders a MIDI music clip again at the current tempo and moves its voices
+// to the new rendering at the same place in the music.
+void RerenderMidi(RClip& c) {
+  RAudio& a = Audio();
+  RPcm pcm;
+  if (!DecodeMidi(c.midi.data(), c.midi.size(), a.music_tempo, pcm)) return;
+  alGetError();
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  alBufferData(buffer, AL_FORMAT_STEREO16, pcm.samples.data(),
+               static_cast<ALsizei>(pcm.samples.size() * sizeof(std::int16_t)), pcm.rate);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &buffer);
+    return;
+  }
+  const double scale = c.rendered_tempo / a.music_tempo;
+  for (ALuint v : c.voices) {
+    ALint state = 0;
+    ALfloat offset = 0;
+    alGetSourcei(v, AL_SOURCE_STATE, &state);
+    alGetSourcef(v, AL_SEC_OFFSET, &offset);
+    alSourceStop(v);
+    alSourcei(v, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcef(v, AL_SEC_OFFSET, static_cast<float>(offset * scale));
+    if (state == AL_PLAYING || state == AL_PAUSED) alSourcePlay(v);
+    if (state == AL_PAUSED) alSourcePause(v);
+  }
+  alDeleteBuffers(1, &c.buffer);
+  c.buffer = buffer;
+  c.rendered_tempo = a.music_tempo;
+}
+
+}  // namespace
 
 void PlatformAudioFree(int clip) {
   RClip* c = ClipAt(clip);
@@ -596,8 +644,11 @@ void PlatformAudioSetMusicTempo(double factor) {
   if (!a.context || std::isnan(factor)) return;
   // The sound library bends the pitch by at most a factor of 10 either way.
   a.music_tempo = std::clamp(factor, 0.1, 10.0);
-  for (RClip& c : a.clips)
-    if (c.used && c.kind == AudioVoiceKind::Music) ApplyAll(c);
+  for (RClip& c : a.clips) {
+    if (!c.used || c.kind != AudioVoiceKind::Music) continue;
+    if (!c.midi.empty() && c.rendered_tempo != a.music_tempo) RerenderMidi(c);
+    ApplyAll(c);
+  }
 }
 
 void PlatformAudioSetPosition(int clip, double x, double y, double z) {
@@ -701,9 +752,16 @@ void PlatformAudioRender(std::int16_t* out, int frames) {
   } else {
     a.render(a.device, out, frames);
   }
-  if (a.capture) {
-    std::fwrite(out, sizeof(std::int16_t), std::size_t(2 * frames), a.capture);
-    a.captured_frames += static_cast<std::uint32_t>(frames);
+  // A WAV file's sizes are 32 bits: the capture ends at the largest whole
+  // file, and a failed write ends it too, so the header always matches the
+  // frames that are really in the file.
+  constexpr std::uint32_t kMaxCaptureFrames = (0xFFFFFFFFu - 36) / 4;
+  if (a.capture && !a.capture_failed) {
+    const auto room = static_cast<std::size_t>(kMaxCaptureFrames - a.captured_frames);
+    const std::size_t wanted = std::min(static_cast<std::size_t>(frames), room);
+    const std::size_t written = std::fwrite(out, 2 * sizeof(std::int16_t), wanted, a.capture);
+    a.captured_frames += static_cast<std::uint32_t>(written);
+    if (written < static_cast<std::size_t>(frames)) a.capture_failed = true;
   }
 }
 
@@ -713,14 +771,17 @@ bool PlatformAudioCaptureOpen(const std::string& path) {
   a.capture = std::fopen(path.c_str(), "wb");
   if (!a.capture) return false;
   a.captured_frames = 0;
+  a.capture_failed = false;
   WriteWavHeader(a.capture, 0);
   return true;
 }
 
-void PlatformAudioCaptureClose() {
+bool PlatformAudioCaptureClose() {
   RAudio& a = Audio();
-  if (!a.capture) return;
+  if (!a.capture) return true;
   WriteWavHeader(a.capture, a.captured_frames);
-  std::fclose(a.capture);
+  const bool ok = !a.capture_failed && !std::ferror(a.capture);
+  const bool closed = std::fclose(a.capture) == 0;
   a.capture = nullptr;
+  return ok && closed;
 }

@@ -72,4 +72,6 @@ void PlatformAudioAdvance(double seconds);
 void PlatformAudioRender(std::int16_t* out, int frames);
 // Records every rendered frame into a 16-bit stereo WAV file at kAudioRate.
 bool PlatformAudioCaptureOpen(const std::string& path);
-void PlatformAudioCaptureClose();
+// Finishes the capture file; false when a write failed or the file reached
+// the WAV size limit (the file then holds the frames written before that).
+bool PlatformAudioCaptureClose();

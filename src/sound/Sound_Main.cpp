@@ -128,6 +128,10 @@ bool SoundEngineOpen(bool loopback, const std::string& capture_file,
 
 void SoundEngineClose() {
   REngine& e = Engine();
+  // The capture file is finished first; a capture that could not be written
+  // whole says so rather than leaving a short file unexplained.
+  if (!PlatformAudioCaptureClose() && e.report)
+    e.report("The audio capture could not be written whole; the file holds what came before.");
   CResourceStore<CSound>& store = SoundStore();
   for (int i = 0; i < store.Count(); ++i)
     if (CSound* s = store.Get(i)) s->sample = -1;

@@ -375,6 +375,53 @@ void WritePictures(const std::string& dir) {
   ASSERT_EQ(EGifCloseFile(g, &err), GIF_OK);
 }
 
+// Sprites loaded from a PNG (with alpha) and a GIF animation are drawn like
+// any other: scaled ten times, the PNG's one red pixel covers its 10 x 10
+// square over the room's colour, and each GIF frame shows its own pixels.
+TEST_F(ResourceGames, SpritesFromPictureFilesAreDrawn) {
+  WritePictures(dir_);
+  GameWriter game;
+  PackObject drawer;
+  drawer.events.push_back(
+      {0,
+       0,
+       {PackCodeAction("global.dot = sprite_add_alpha('" + dir_ +
+                       "/dot.png', 1, false, false, 0, 0);"
+                       "global.anim = sprite_add('" +
+                       dir_ + "/anim.gif', 1, false, false, false, false, 0, 0);")}});
+  drawer.events.push_back(
+      {8,
+       0,
+       {PackCodeAction("draw_sprite_ext(global.dot, 0, 0, 0, 10, 10, 0, c_white, 1);"
+                       "for (f = 0; f < 3; f += 1)"
+                       "  draw_sprite_ext(global.anim, f, 100, f * 20, 10, 10, 0, c_white, 1);")}});
+  AddObject(game, "obj_drawer", drawer);
+  PackRoom room;
+  room.width = 160;
+  room.height = 80;
+  room.background_color = 0x00FF00;  // green
+  room.instances.push_back({0, 0, 0, 100001, ""});
+  AddRoom(game, "room0", room);
+  const std::string file = dir_ + "/game.game", png = dir_ + "/frame.png";
+  ASSERT_TRUE(game.WriteFile(file));
+  const REncoreRun run = encore_test::RunEncore(
+      {"--headless", "--unthrottled", "--max-steps", "3", "--capture", "2:" + png, file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  RPicture frame;
+  ASSERT_TRUE(PlatformLoadPicture(png, frame));
+  ASSERT_EQ(frame.width, 160);
+  auto at = [&](int x, int y) { return frame.pixels[std::size_t(y * frame.width + x)] & 0xFFFFFF; };
+  struct RProbe {
+    int x, y;
+    std::uint32_t rgb;
+  };
+  for (const RProbe& p :
+       {RProbe{10, 10, 0xFF0000}, RProbe{19, 19, 0xFF0000}, RProbe{5, 5, 0x00FF00},
+        RProbe{25, 15, 0x00FF00}, RProbe{105, 5, 0x000000}, RProbe{115, 5, 0xFFFFFF},
+        RProbe{105, 25, 0xFFFFFF}, RProbe{105, 45, 0x000000}, RProbe{105, 65, 0x00FF00}})
+    EXPECT_EQ(at(p.x, p.y), p.rgb) << p.x << "," << p.y;
+}
+
 TEST_F(ResourceGames, SpritesFromPictureFilesCollidePrecisely) {
   WritePictures(dir_);
   const std::string folder = dir_;

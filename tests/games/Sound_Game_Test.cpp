@@ -19,6 +19,7 @@
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Room.h"
 #include "pack/Pack_Sound.h"
+#include "support/Encore_Process.h"
 
 namespace {
 
@@ -332,6 +333,97 @@ TEST(SoundGameLoad, EveryKindAndFileTypeStarts) {
   RGameRun run(StepGame(sounds, {code}), {"--max-steps", "20", "--audio-capture", "mix.wav"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_GT(Captured(run).Rms(0, 3 * kStep), 1000);
+
+  // The same game in a window (no sound card here: the engine says so once
+  // and the game runs on without sound) starts, plays and ends cleanly.
+  const std::string folder = encore_test::MakeScratchFolder();
+  ASSERT_TRUE(StepGame(sounds, {code}).WriteFile(folder + "/game.exe"));
+  const REncoreRun windowed =
+      encore_test::RunEncore({"--unthrottled", "--max-steps", "20", folder + "/game.exe"});
+  EXPECT_EQ(windowed.status, 0) << windowed.err;
+  EXPECT_FALSE(windowed.timed_out);
+  std::filesystem::remove_all(folder);
+}
+
+// MIDI music's tempo is the sequencer's: at tempo 2 a four-beat organ note
+// (two seconds at the file's 120 beats a minute) ends after one second, and
+// its pitch stays (the waveform crosses zero as often as at tempo 1).
+TEST(SoundGame, MidiTempoChangesTheSpeedNotThePitch) {
+  const std::vector<std::uint8_t> organ = {
+      'M',  'T',  'h',  'd', 0, 0, 0, 6,  0, 0, 0, 1, 0, 96,  // format 0, one track, 96 ticks
+      'M',  'T',  'r',  'k', 0, 0, 0, 16,                     // track of 16 bytes
+      0x00, 0xC0, 0x13,                                       // church organ
+      0x00, 0x90, 60,   100,                                  // note on
+      0x83, 0x00, 0x80, 60,  0,                               // note off after four beats
+      0x00, 0xFF, 0x2F, 0x00};                                // end of track
+  PackSound music = Sound(organ, 1);
+  music.file_type = ".mid";
+  auto crossings = [](const RCapture& c, int from, int to) {
+    int n = 0;
+    for (int i = from + 1; i < to; ++i)
+      n += (c.left[std::size_t(i - 1)] < 0) != (c.left[std::size_t(i)] < 0);
+    return n;
+  };
+  const RCapture normal = Play({music}, {"sound_play(snd0);"}, 60);
+  const RCapture fast = Play({music}, {"sound_background_tempo(2); sound_play(snd0);"}, 60);
+  ASSERT_EQ(normal.Frames(), 60 * kStep);
+  ASSERT_EQ(fast.Frames(), 60 * kStep);
+  const int second = 30 * kStep;
+  EXPECT_GT(normal.Rms(second * 13 / 10, second * 19 / 10), 300);
+  EXPECT_LT(fast.Rms(second * 13 / 10, second * 19 / 10),
+            0.1 * normal.Rms(second * 13 / 10, second * 19 / 10));
+  // Changed while it plays, at half a second: the rest of the note (1.5 s)
+  // takes 0.75 s, so the music goes on from where it was and ends at 1.25 s.
+  std::vector<std::string> steps(15, "");
+  steps[0] = "sound_play(snd0);";
+  steps[14] = "sound_background_tempo(2);";
+  const RCapture changed = Play({music}, steps, 60);
+  EXPECT_GT(changed.Rms(second * 11 / 10, second * 12 / 10), 300);
+  EXPECT_LT(changed.Rms(second * 14 / 10, second * 19 / 10),
+            0.1 * normal.Rms(second * 14 / 10, second * 19 / 10));
+  const int a = crossings(normal, second / 5, second * 7 / 10);
+  const int b = crossings(fast, second / 5, second * 7 / 10);
+  EXPECT_GT(a, 100);
+  EXPECT_NEAR(b, a, a * 0.05);
+}
+
+// A capture that cannot be written (a full disk) ends the game normally and
+// says so, rather than leaving a file whose header promises missing frames.
+TEST(SoundGameLoad, CaptureThatCannotBeWrittenIsReported) {
+  RGameRun run(StepGame({Sound(Tone(4410, 8000))}, {"sound_play(snd0);"}),
+               {"--max-steps", "3", "--audio-capture", "/dev/full"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("The audio capture could not be written whole"), std::string::npos)
+      << run.err;
+}
+
+// Compressed sound files, each 0.1 s of the test tone (441 Hz, amplitude
+// 8000, mono, 44,100 Hz) as made by the sound library's own encoders, are
+// decoded and heard, in every kind that plays samples.
+TEST(SoundGameLoad, CompressedFileTypesAreHeard) {
+  struct RCase {
+    const char* file;
+    const char* type;
+  };
+  for (const RCase& c :
+       {RCase{"tone.ogg", ".ogg"}, RCase{"tone.flac", ".flac"}, RCase{"tone.mp3", ".mp3"}}) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes =
+        encore_test::ReadWhole(std::string(ENCORE_SOURCE_DIR) + "/tests/games/sounds/" + c.file);
+    ASSERT_GT(bytes.size(), 100u);
+    for (int kind = 0; kind < 3; ++kind) {
+      SCOPED_TRACE(kind);
+      PackSound sound = Sound(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), kind);
+      sound.file_type = c.type;
+      sound.file_name = c.file;
+      const RCapture mix = Play({sound}, {"sound_play(snd0);"}, 6);
+      // The tone's RMS is 8000 / sqrt(2), about 5,657, over its three steps
+      // (lossy coding and an encoder's start-up delay take little of it); it
+      // is over a step later.
+      EXPECT_GT(mix.Rms(0, 3 * kStep), 4000);
+      EXPECT_LT(mix.Rms(4 * kStep, 6 * kStep), 1.0);
+    }
+  }
 }
 
 }  // namespace
