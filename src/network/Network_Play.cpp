@@ -54,10 +54,17 @@ void CMessageQueue::Compact() {
 
 // --- The shared data ------------------------------------------------------------
 
-bool CSharedData::Set(std::int64_t index, const RValue& value) {
+bool CSharedData::Fits(std::int64_t index, const RValue& value) const {
   if (index < 0 || index > kSharedDataMaxIndex) return false;
+  const RValue old = Get(index);
+  return string_bytes_ - old.str.size() + value.str.size() <= kStringBudget;
+}
+
+bool CSharedData::Set(std::int64_t index, const RValue& value) {
+  if (!Fits(index, value)) return false;
   const auto at = static_cast<std::size_t>(index);
   if (at >= values_.size()) values_.resize(at + 1);
+  string_bytes_ = string_bytes_ - values_[at].str.size() + value.str.size();
   values_[at] = value;
   return true;
 }
@@ -637,7 +644,7 @@ std::uint32_t MplayPlayerId(std::int64_t position) {
 
 bool MplayDataWrite(std::int64_t index, const RValue& value) {
   RPlayState& s = State();
-  if (s.session == kSessionNone || index < 0 || index > kSharedDataMaxIndex) return false;
+  if (s.session == kSessionNone || !s.data.Fits(index, value)) return false;
   const std::size_t size =
       EncodePacket(kPacketData, static_cast<std::int32_t>(index), value, s.out.data());
   if (!SendGame(0, size, s.data_guaranteed)) return false;

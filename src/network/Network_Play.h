@@ -74,16 +74,21 @@ class CMessageQueue {
 };
 
 // The shared values, indexed 0..kSharedDataMaxIndex, grown on demand; a
-// value never written reads as real 0.
+// value never written reads as real 0. The strings it holds together stay
+// within kStringBudget bytes, so that peers writing long strings at many
+// indices cannot take all memory: a value that would go past it is refused.
 class CSharedData {
  public:
+  static constexpr std::size_t kStringBudget = 64u << 20;
+  // Whether Set would store the value.
+  bool Fits(std::int64_t index, const RValue& value) const;
   bool Set(std::int64_t index, const RValue& value);
   RValue Get(std::int64_t index) const;
   std::size_t Size() const { return values_.size(); }
-  void Clear() { values_.clear(); }
 
  private:
   std::vector<RValue> values_;
+  std::size_t string_bytes_ = 0;
 };
 
 // Connections.

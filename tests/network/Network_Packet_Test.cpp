@@ -169,6 +169,18 @@ TEST(SharedData, GrowsOnDemandWithinItsIndices) {
   EXPECT_EQ(d.Get(-4).real, 0.0);
 }
 
+TEST(SharedData, LongStringsAtManyIndicesStopAtTheBudget) {
+  CSharedData d;
+  const RValue longest = RValue::String(std::string(kPacketMaxString, 'x'));
+  std::int64_t stored = 0;
+  while (d.Set(stored, longest)) ++stored;
+  EXPECT_EQ(stored, static_cast<std::int64_t>(CSharedData::kStringBudget / kPacketMaxString));
+  EXPECT_TRUE(d.Get(stored).IsReal());     // the refused one left nothing behind
+  EXPECT_TRUE(d.Set(0, RValue::Real(1)));  // overwriting gives its bytes back
+  EXPECT_TRUE(d.Set(stored, longest));
+  EXPECT_FALSE(d.Set(stored + 1, longest));
+}
+
 }  // namespace
 
 namespace {
