@@ -12,6 +12,7 @@
 #include "data/Game_Sections.h"
 #include "data/Option_Main.h"
 #include "data/Option_Run.h"
+#include "network/Network_Play.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Window.h"
 #include "run/Event_Main.h"
@@ -156,6 +157,9 @@ void StepSound() {
   if (const CRoom* room = g_current_room) SoundAfterStep(1.0 / std::max(1, room->speed));
 }
 
+// Network play: what arrived during the step is received, without waiting.
+void StepNetwork() { MplayService(); }
+
 void EndAfterMaxSteps() {
   ++g_run.steps_run;
   if (g_options.max_steps >= 0 && g_run.steps_run >= g_options.max_steps)
@@ -186,6 +190,7 @@ void SingleStep() {
   g_run_clock.process_messages();
   Guarded([] { DoStep(); });
   Guarded([] { StepSound(); });
+  Guarded([] { StepNetwork(); });
   if (!Pending() && g_run.automatic_draw) g_run_display.present_frame();
   if (!CarryOutPending()) Guarded([] { GameEnd(); });
   g_run_clock.process_messages();
@@ -229,6 +234,7 @@ void RunLoop() {
   while (g_run.running && !g_run.paused) {
     Guarded([] { DoStep(); });
     Guarded([] { StepSound(); });
+    Guarded([] { StepNetwork(); });
     EndAfterMaxSteps();
     std::int64_t now = g_run_clock.now();
     if (now < last) last = now;

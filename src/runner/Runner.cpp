@@ -15,6 +15,7 @@
 #include "data/Support_Stream.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Start.h"
+#include "network/Network_Play.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Temp.h"
 #include "platform/Platform_Window.h"
@@ -242,6 +243,7 @@ void ShutDownGame() {
   // files are not part of the runner yet.
   DisplayReleaseDevice();
   SoundEngineClose();
+  MplayShutdown();
 }
 
 bool RunGame(int& status) {

@@ -7,19 +7,21 @@
 # loop advances the sound mix, room drawing reads the simulation's instances,
 # particles draw through the drawing layer, so run may include sound,
 # graphics may include run and particles may include both; the simulation
-# reaches drawing only through the interface it declares.
+# reaches drawing only through the interface it declares. Network play sits
+# over the game language, below the simulation, whose step services it.
 set(deps_platform "")
 set(deps_data "platform")
 set(deps_code "platform;data")
-set(deps_run "platform;data;code;sound")
-set(deps_graphics "platform;data;code;run")
+set(deps_network "platform;data;code")
+set(deps_run "platform;data;code;sound;network")
+set(deps_graphics "platform;data;code;run;network")
 set(deps_sound "platform;data;code")
-set(deps_particles "platform;data;code;run;graphics")
+set(deps_particles "platform;data;code;run;graphics;network")
 set(deps_structures "platform;data;code")
-set(deps_functions "platform;data;code;run;graphics;sound;particles;structures")
-set(deps_dialogs "platform;data;code;run;graphics;sound;particles;structures;functions")
-set(deps_runner "platform;data;code;run;graphics;sound;particles;structures;functions;dialogs")
-set(layers platform data code run graphics sound particles structures functions dialogs runner)
+set(deps_functions "platform;data;code;network;run;graphics;sound;particles;structures")
+set(deps_dialogs "platform;data;code;network;run;graphics;sound;particles;structures;functions")
+set(deps_runner "platform;data;code;network;run;graphics;sound;particles;structures;functions;dialogs")
+set(layers platform data code network run graphics sound particles structures functions dialogs runner)
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
