@@ -4,7 +4,11 @@
 // object with a sprite and a speed (moved and drawn by the loop each step).
 // The encore program runs the game for 1 and for 1 + kSteps steps; the
 // difference is kSteps steps without the start-up. The counter
-// steps_per_second is the rate at which the loop can run such steps.
+// steps_per_second is the rate at which the loop can run such steps. The
+// "/0" variants draw nothing (the system is not drawn automatically, the
+// instances are invisible): they time the simulation alone.
+// BM_ParticleUpdate times the update of such a system in this process,
+// without the loop around it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,11 +18,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "code/Code_Random.h"
 #include "data/Sprite_Class.h"
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Room.h"
 #include "pack/Pack_Sprite.h"
+#include "particles/Particle_System.h"
 
 namespace {
 
@@ -36,7 +42,7 @@ std::string Save(GameWriter& game) {
 // One instance makes the system and its particles: disks of 8 pixels
 // (0.125 of the 64-pixel shape) drifting in every direction, living longer
 // than the run.
-std::string WriteParticleGame() {
+std::string WriteParticleGame(bool drawn) {
   GameWriter game;
   PackObject maker;
   maker.events.push_back(
@@ -53,7 +59,8 @@ std::string WriteParticleGame() {
                        "e = part_emitter_create(ps);"
                        "part_emitter_region(ps, e, 0, 640, 0, 480, ps_shape_rectangle, 0);"
                        "part_emitter_burst(ps, e, t, " +
-                       std::to_string(kCount) + ");")}});
+                       std::to_string(kCount) + ");" +
+                       (drawn ? "" : "part_system_automatic_draw(ps, false);"))}});
   AddObject(game, "maker", maker);
   PackRoom room;
   room.speed = 60;
@@ -64,7 +71,7 @@ std::string WriteParticleGame() {
 
 // The same number of instances of one object with an 8 x 8 sprite, each
 // given a speed and a direction when created.
-std::string WriteInstanceGame() {
+std::string WriteInstanceGame(bool drawn) {
   GameWriter game;
   CSprite sprite;
   sprite.width = sprite.height = 8;
@@ -75,7 +82,10 @@ std::string WriteInstanceGame() {
   PackObject object;
   object.sprite_index = 0;
   object.events.push_back(
-      {0, 0, {PackCodeAction("speed = 0.2 + random(0.8); direction = random(360);")}});
+      {0,
+       0,
+       {PackCodeAction(std::string("speed = 0.2 + random(0.8); direction = random(360);") +
+                       (drawn ? "" : "visible = false;"))}});
   AddObject(game, "obj", object);
   PackRoom room;
   room.speed = 60;
@@ -112,10 +122,43 @@ void StepsPerSecond(benchmark::State& state, const std::string& game) {
     state.counters["steps_per_second"] = static_cast<double>(state.iterations()) / total;
 }
 
-void BM_Particles20000(benchmark::State& state) { StepsPerSecond(state, WriteParticleGame()); }
-void BM_Instances20000(benchmark::State& state) { StepsPerSecond(state, WriteInstanceGame()); }
+void BM_Particles20000(benchmark::State& state) {
+  StepsPerSecond(state, WriteParticleGame(state.range(0) != 0));
+}
+void BM_Instances20000(benchmark::State& state) {
+  StepsPerSecond(state, WriteInstanceGame(state.range(0) != 0));
+}
+
+// One update of a system of kCount particles of the benchmark games' type.
+void BM_ParticleUpdate(benchmark::State& state) {
+  RandomSeed(1);
+  const int ps = PartSystemCreate(), t = PartTypeCreate();
+  PartTypeSize(t, 0.125, 0.125, 0, 0);
+  PartTypeSpeed(t, 0.2, 1, 0, 0);
+  PartTypeDirection(t, 0, 360, 0, 0);
+  PartTypeLife(t, 1000000000, 1000000000);
+  const int e = PartEmitterCreate(ps);
+  PartEmitterRegion(ps, e, 0, 640, 0, 480, 0, 0);
+  PartEmitterBurst(ps, e, t, kCount);
+  for (auto _ : state) PartSystemUpdate(ps);
+  state.counters["particles_per_second"] =
+      benchmark::Counter(double(kCount), benchmark::Counter::kIsIterationInvariantRate);
+  PartSystemDestroy(ps);
+  PartTypeDestroy(t);
+}
 
 }  // namespace
 
-BENCHMARK(BM_Particles20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Instances20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Particles20000)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Instances20000)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

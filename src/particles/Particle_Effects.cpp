@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "code/Code_Operator.h"
 #include "code/Code_Random.h"
 #include "data/Room_Class.h"
 #include "particles/Particle_System.h"
@@ -61,7 +62,7 @@ double TimingFactor() {
   return 30 / speed;
 }
 
-int Life(double steps, double f) { return static_cast<int>(std::nearbyint(steps / f)); }
+int Life(double steps, double f) { return RealToInt32(steps / f); }
 
 // Three values for small, medium and large.
 struct Sized {

@@ -65,13 +65,6 @@ double RandomDistributed(int distribution, double min, double max) {
   return min + RandomReal() * (max - min);
 }
 
-// Nearest integer, halves to even.
-int RoundInt(double x) {
-  const double r = std::nearbyint(x);
-  if (!(r > -2147483648.0 && r < 2147483647.0)) return 0;
-  return static_cast<int>(r);
-}
-
 // "A negative number -n creates one with probability 1/n".
 int CountToCreate(int number) {
   if (number >= 0) return number;
@@ -96,15 +89,15 @@ std::int64_t ColourParam(const RParticleType& t, int i) { return RealToInt64(t.c
 std::int32_t ColourAtCreation(const RParticleType& t) {
   switch (t.colour_mode) {
     case 3: {
-      const int r = RoundInt(RandomRange(t.colour[0], t.colour[1]));
-      const int g = RoundInt(RandomRange(t.colour[2], t.colour[3]));
-      const int b = RoundInt(RandomRange(t.colour[4], t.colour[5]));
+      const int r = RealToInt32(RandomRange(t.colour[0], t.colour[1]));
+      const int g = RealToInt32(RandomRange(t.colour[2], t.colour[3]));
+      const int b = RealToInt32(RandomRange(t.colour[4], t.colour[5]));
       return static_cast<std::int32_t>(MakeColorRgb(r, g, b));
     }
     case 4: {
-      const int h = RoundInt(RandomRange(t.colour[0], t.colour[1]));
-      const int s = RoundInt(RandomRange(t.colour[2], t.colour[3]));
-      const int v = RoundInt(RandomRange(t.colour[4], t.colour[5]));
+      const int h = RealToInt32(RandomRange(t.colour[0], t.colour[1]));
+      const int s = RealToInt32(RandomRange(t.colour[2], t.colour[3]));
+      const int v = RealToInt32(RandomRange(t.colour[4], t.colour[5]));
       return static_cast<std::int32_t>(MakeColorHsv(h, s, v));
     }
     case 5:
@@ -120,7 +113,7 @@ RParticle MakeParticle(const RParticleType& t, int type, double x, double y) {
   p.alive = true;
   p.type = type;
   p.age = 0;
-  p.life = RoundInt(RandomRange(t.life_min, t.life_max));
+  p.life = RealToInt32(RandomRange(t.life_min, t.life_max));
   p.x = p.xprevious = x;
   p.y = p.yprevious = y;
   p.speed = RandomRange(t.speed_min, t.speed_max);

@@ -43,7 +43,7 @@ TEST(GoldenParticles, TheFourteenBuiltInShapes) {
 
 // Left: a burst of disks going from yellow to blue while they fade. Right:
 // stars moving right that leave a trail of small fading sparks (step
-// particles), one of them made every other step.
+// particles, blended additively), one of them made every other step.
 TEST(GoldenParticles, BurstOfFadingDisksAndATrailOfStepParticles) {
   GameWriter game;
   const char* code =
@@ -63,6 +63,7 @@ TEST(GoldenParticles, BurstOfFadingDisksAndATrailOfStepParticles) {
       "part_type_color1(spark, c_orange);"
       "part_type_alpha2(spark, 1, 0);"
       "part_type_life(spark, 15, 15);"
+      "part_type_blend(spark, true);"
       "star = part_type_create();"
       "part_type_shape(star, pt_shape_star);"
       "part_type_size(star, 0.3, 0.3, 0, 0);"

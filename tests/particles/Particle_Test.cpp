@@ -293,6 +293,25 @@ TEST_F(Particles, UpdatesReuseTheParticleArray) {
   EXPECT_EQ(PartParticlesCount(s.ps), 2000);
 }
 
+TEST_F(Particles, TheLoopUpdatesAndDrawsOnlyAutomaticSystemsByDepth) {
+  const int a = PartSystemCreate(), b = PartSystemCreate(), c = PartSystemCreate();
+  const int type = PartTypeCreate();
+  PartTypeLife(type, 1, 1);
+  PartSystemDepth(a, 10);
+  PartSystemDepth(b, -5);
+  PartSystemDepth(c, 10.004);
+  PartSystemAutomaticUpdate(b, false);
+  for (int ps : {a, b, c}) PartParticlesCreate(ps, 0, 0, type, 2);
+  PartSystemsUpdateAll();
+  EXPECT_EQ(PartParticlesCount(a) + PartParticlesCount(c), 0);
+  EXPECT_EQ(PartParticlesCount(b), 2);
+  EXPECT_EQ(PartSystemsHighestDepthBelow(INFINITY), 10.004);
+  EXPECT_EQ(PartSystemsHighestDepthBelow(10.004), 10);
+  EXPECT_EQ(PartSystemsHighestDepthBelow(10), -5);
+  PartSystemAutomaticDraw(b, false);
+  EXPECT_EQ(PartSystemsHighestDepthBelow(10), -1e9);
+}
+
 TEST_F(Particles, IndicesCountLowestFreeFirstAndClearKeepsKindAndShape) {
   const int t0 = PartTypeCreate(), t1 = PartTypeCreate();
   PartTypeDestroy(t0);
