@@ -24,6 +24,7 @@ void RegisterBuiltinFunctions() {
   RegisterSpriteFunctions();
   RegisterSoundFunctions();
   RegisterMultiplayerFunctions();
+  RegisterParticleFunctions();
 }
 
 void RegisterBuiltinVariables() {

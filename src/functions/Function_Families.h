@@ -35,3 +35,4 @@ void RegisterResourceFunctions();       // Function_Resources.cpp: scripts, obje
 void RegisterSpriteFunctions();         // Function_Sprites.cpp: sprites and backgrounds
 void RegisterSoundFunctions();          // Function_Sound.cpp
 void RegisterMultiplayerFunctions();    // Function_Multiplayer.cpp
+void RegisterParticleFunctions();       // Function_Particles.cpp: particle systems and effects

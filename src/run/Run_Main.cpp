@@ -292,6 +292,7 @@ void DoStep() {
   if (Pending()) return;
   DispatchListed(ev_step, ev_step_end);
   if (Pending()) return;
+  g_run_particles.update_all();
   RemoveDestroyed(room);
   if (g_run.automatic_draw) g_run_display.draw_room();
   room.ScrollLayers();
@@ -321,6 +322,7 @@ void GameStart() {
 void RoomStart(int index, bool game_start) {
   g_run.pending_room = kNoRequest;
   ClearInput();
+  g_run_particles.clear_effects();
   if (index < 0) index = 0;
   if (g_run.room_states.size() <= static_cast<std::size_t>(index))
     g_run.room_states.resize(static_cast<std::size_t>(index) + 1);

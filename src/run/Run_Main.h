@@ -77,6 +77,16 @@ struct RunDisplay {
 };
 inline RunDisplay g_run_display;
 
+// What the main loop asks of the particle layer above it: every step, after
+// the end-step events, the systems that update automatically are updated;
+// every room start empties the effects' systems. The defaults have no
+// systems to update or empty.
+struct RunParticles {
+  void (*update_all)() = [] {};
+  void (*clear_effects)() = [] {};
+};
+inline RunParticles g_run_particles;
+
 // Starts the game when it is not running, then runs the loop; when the loop
 // ends the game, runs the game end. False when a fatal error stopped it.
 bool StartOrResume();

@@ -15,6 +15,9 @@
 #include "functions/Function_Families.h"
 #include "graphics/Graphics_Start.h"
 #include "graphics/Graphics_Texture.h"
+#include "graphics/Room_Draw.h"
+#include "particles/Particle_Effects.h"
+#include "particles/Particle_System.h"
 #include "run/IO_Main.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Main.h"
@@ -50,6 +53,10 @@ void WireProgram() {
   g_texture_seam = TexturesForResources();
   // The main loop draws through the drawing layer.
   g_run_display = DisplayForRun();
+  // Particle systems: updated by the main loop, drawn among the instances.
+  g_run_particles = {.update_all = &PartSystemsUpdateAll, .clear_effects = &EffectClear};
+  g_room_draw_particles = {.highest_depth_below = &PartSystemsHighestDepthBelow,
+                           .draw_at = &PartSystemsDrawAt};
   // The error channel shows the error window over the game, clears the
   // input after it, and stops the game.
   g_error_form_view = ErrorFormOnScreen();

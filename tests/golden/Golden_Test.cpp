@@ -2,14 +2,7 @@
 // test). Some frames come from whole games run headless with --capture,
 // others are drawn in this process through the room drawing of a room built
 // here (for settings that game code cannot reach yet, such as a view angle).
-//
-// Comparison: a pixel matches when each of its four channels is within
-// kTolerance of the reference; at most kOutliers pixels may miss (edges of
-// rotated and scaled shapes may be rasterised a little differently by
-// another OpenGL driver).
-//
-// To write the reference frames anew from what is drawn now, run the test
-// with ENCORE_UPDATE_GOLDEN=1 and look at the files before committing them.
+// Golden_Frames.h compares the frames and says how to write them anew.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,6 +16,7 @@
 #include "data/Bitmap_Class.h"
 #include "data/Font_Class.h"
 #include "data/Sprite_Main.h"
+#include "golden/Golden_Frames.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Room_Draw.h"
@@ -43,8 +37,8 @@
 
 namespace {
 
-constexpr int kTolerance = 6;
-constexpr int kOutliers = 8;
+using golden::CaptureGame;
+using golden::ExpectMatchesGolden;
 
 // ---- Pictures ---------------------------------------------------------------
 
@@ -70,65 +64,7 @@ CBitmap32 Arrow(int w, int h) {
   return image;
 }
 
-std::string GoldenPath(const std::string& name) {
-  return std::string(ENCORE_SOURCE_DIR) + "/tests/golden/" + name + ".png";
-}
-
-void ExpectMatchesGolden(const std::string& name, const CBitmap32& frame) {
-  ASSERT_TRUE(frame.Exists()) << name << ": nothing was drawn";
-  if (std::getenv("ENCORE_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(PlatformSavePng(GoldenPath(name), frame.Width(), frame.Height(), frame.Pixels()));
-    return;
-  }
-  const std::string actual = "/tmp/" + name + ".actual.png";
-  RPicture want;
-  if (!PlatformLoadPicture(GoldenPath(name), want) || frame.Width() != want.width ||
-      frame.Height() != want.height) {
-    PlatformSavePng(actual, frame.Width(), frame.Height(), frame.Pixels());
-    FAIL() << name << ": no reference frame of " << frame.Width() << " x " << frame.Height()
-           << " in " << GoldenPath(name) << "; the frame drawn is in " << actual;
-  }
-  int missed = 0, first_x = -1, first_y = -1;
-  for (int y = 0; y < want.height; ++y)
-    for (int x = 0; x < want.width; ++x) {
-      const std::uint32_t a = frame.At(x, y), b = want.pixels[std::size_t(y) * want.width + x];
-      for (int s = 0; s < 32; s += 8) {
-        if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > kTolerance) {
-          if (missed++ == 0) first_x = x, first_y = y;
-          break;
-        }
-      }
-    }
-  if (missed > kOutliers) {
-    PlatformSavePng(actual, frame.Width(), frame.Height(), frame.Pixels());
-    ADD_FAILURE() << name << ": " << missed << " pixels differ, the first at (" << first_x << ", "
-                  << first_y << "); the frame drawn is in " << actual;
-  }
-}
-
 // ---- Whole games --------------------------------------------------------------
-
-// Runs the game and returns the frame drawn in step `step` (the game ends one
-// step later: the last step's frame is never presented).
-CBitmap32 CaptureGame(const GameWriter& game, int step) {
-  const std::string dir = encore_test::MakeScratchFolder();
-  const std::string file = dir + "/game.exe", png = dir + "/frame.png";
-  EXPECT_TRUE(game.WriteFile(file));
-  const REncoreRun run = encore_test::RunEncore({"--headless", "--unthrottled", "--max-steps",
-                                                 std::to_string(step + 1), "--capture",
-                                                 std::to_string(step) + ":" + png, file});
-  EXPECT_EQ(run.status, 0) << run.err;
-  RPicture picture;
-  CBitmap32 frame;
-  if (PlatformLoadPicture(png, picture)) {
-    frame = CBitmap32(picture.width, picture.height);
-    std::copy(picture.pixels.begin(), picture.pixels.end(), frame.Pixels());
-  }
-  std::remove(file.c_str());
-  std::remove(png.c_str());
-  rmdir(dir.c_str());
-  return frame;
-}
 
 int AddPackSprite(GameWriter& game, const CBitmap32& image, int xorigin, int yorigin) {
   CSprite sprite;
@@ -215,7 +151,8 @@ TEST(GoldenGame, ShapesWithOutlineAndFill) {
       "draw_set_color(make_color_rgb(255, 255, 255));"
       "draw_line(84, 64, 116, 88); draw_line_width(84, 94, 116, 116, 3);"
       "draw_arrow(124, 88, 156, 64, 10); draw_point(140, 106);"
-      "draw_ellipse_color(124, 96, 156, 118, make_color_rgb(0, 0, 0), make_color_rgb(0, 255, 255), 1);";
+      "draw_ellipse_color(124, 96, 156, 118, make_color_rgb(0, 0, 0), make_color_rgb(0, 255, 255), "
+      "1);";
   painter.events.push_back({8, 0, {PackCodeAction(code)}});
   const int object = AddObject(game, "painter", painter);
   PackRoom room;

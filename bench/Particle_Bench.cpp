@@ -1,0 +1,164 @@
+// Particles against instances: a headless game with unthrottled steps whose
+// room holds 20,000 moving things of 8 x 8 pixels, either live particles of
+// one system (updated and drawn by the loop each step) or instances of one
+// object with a sprite and a speed (moved and drawn by the loop each step).
+// The encore program runs the game for 1 and for 1 + kSteps steps; the
+// difference is kSteps steps without the start-up. The counter
+// steps_per_second is the rate at which the loop can run such steps. The
+// "/0" variants draw nothing (the system is not drawn automatically, the
+// instances are invisible): they time the simulation alone.
+// BM_ParticleUpdate times the update of such a system in this process,
+// without the loop around it.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "code/Code_Random.h"
+#include "data/Sprite_Class.h"
+#include "pack/Pack_Game.h"
+#include "pack/Pack_Object.h"
+#include "pack/Pack_Room.h"
+#include "pack/Pack_Sprite.h"
+#include "particles/Particle_System.h"
+
+namespace {
+
+constexpr int kCount = 20000;
+constexpr int kSteps = 20;
+
+std::string Save(GameWriter& game) {
+  char name[] = "/tmp/encore_bench_XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd >= 0) close(fd);
+  game.WriteFile(name);
+  return name;
+}
+
+// One instance makes the system and its particles: disks of 8 pixels
+// (0.125 of the 64-pixel shape) drifting in every direction, living longer
+// than the run.
+std::string WriteParticleGame(bool drawn) {
+  GameWriter game;
+  PackObject maker;
+  maker.events.push_back(
+      {0,
+       0,
+       {PackCodeAction("ps = part_system_create();"
+                       "t = part_type_create();"
+                       "part_type_shape(t, pt_shape_disk);"
+                       "part_type_size(t, 0.125, 0.125, 0, 0);"
+                       "part_type_speed(t, 0.2, 1, 0, 0);"
+                       "part_type_direction(t, 0, 360, 0, 0);"
+                       "part_type_color1(t, c_orange);"
+                       "part_type_life(t, 1000000, 1000000);"
+                       "e = part_emitter_create(ps);"
+                       "part_emitter_region(ps, e, 0, 640, 0, 480, ps_shape_rectangle, 0);"
+                       "part_emitter_burst(ps, e, t, " +
+                       std::to_string(kCount) + ");" +
+                       (drawn ? "" : "part_system_automatic_draw(ps, false);"))}});
+  AddObject(game, "maker", maker);
+  PackRoom room;
+  room.speed = 60;
+  room.instances.push_back({0, 0, 0, 100001, ""});
+  AddRoom(game, "room", room);
+  return Save(game);
+}
+
+// The same number of instances of one object with an 8 x 8 sprite, each
+// given a speed and a direction when created.
+std::string WriteInstanceGame(bool drawn) {
+  GameWriter game;
+  CSprite sprite;
+  sprite.width = sprite.height = 8;
+  sprite.xorigin = sprite.yorigin = 4;
+  sprite.transparent = sprite.precise = false;
+  sprite.images.push_back(CBitmap32(8, 8, 0xFFFF8040u));
+  PackSprite(game, "spr", sprite);
+  PackObject object;
+  object.sprite_index = 0;
+  object.events.push_back(
+      {0,
+       0,
+       {PackCodeAction(std::string("speed = 0.2 + random(0.8); direction = random(360);") +
+                       (drawn ? "" : "visible = false;"))}});
+  AddObject(game, "obj", object);
+  PackRoom room;
+  room.speed = 60;
+  for (int i = 0; i < kCount; ++i)
+    room.instances.push_back({(i * 37) % 640, (i * 91) % 480, 0, 100001 + i, ""});
+  AddRoom(game, "room", room);
+  return Save(game);
+}
+
+double RunSeconds(const std::string& game, int steps) {
+  const std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + ENCORE_BINARY +
+                              " --headless --unthrottled --seed 1 --max-steps " +
+                              std::to_string(steps) + " " + game + " > /dev/null 2>&1";
+  const auto t0 = std::chrono::steady_clock::now();
+  const int status = std::system(command.c_str());
+  const auto t1 = std::chrono::steady_clock::now();
+  return status == 0 ? std::chrono::duration<double>(t1 - t0).count() : -1;
+}
+
+void StepsPerSecond(benchmark::State& state, const std::string& game) {
+  double total = 0;
+  for (auto _ : state) {
+    const double with = RunSeconds(game, 1 + kSteps), without = RunSeconds(game, 1);
+    if (with < 0 || without < 0) {
+      state.SkipWithError("the game did not run");
+      break;
+    }
+    const double per_step = std::max(with - without, 1e-9) / kSteps;
+    state.SetIterationTime(per_step);
+    total += per_step;
+  }
+  std::remove(game.c_str());
+  if (state.iterations() > 0)
+    state.counters["steps_per_second"] = static_cast<double>(state.iterations()) / total;
+}
+
+void BM_Particles20000(benchmark::State& state) {
+  StepsPerSecond(state, WriteParticleGame(state.range(0) != 0));
+}
+void BM_Instances20000(benchmark::State& state) {
+  StepsPerSecond(state, WriteInstanceGame(state.range(0) != 0));
+}
+
+// One update of a system of kCount particles of the benchmark games' type.
+void BM_ParticleUpdate(benchmark::State& state) {
+  RandomSeed(1);
+  const int ps = PartSystemCreate(), t = PartTypeCreate();
+  PartTypeSize(t, 0.125, 0.125, 0, 0);
+  PartTypeSpeed(t, 0.2, 1, 0, 0);
+  PartTypeDirection(t, 0, 360, 0, 0);
+  PartTypeLife(t, 1000000000, 1000000000);
+  const int e = PartEmitterCreate(ps);
+  PartEmitterRegion(ps, e, 0, 640, 0, 480, 0, 0);
+  PartEmitterBurst(ps, e, t, kCount);
+  for (auto _ : state) PartSystemUpdate(ps);
+  state.counters["particles_per_second"] =
+      benchmark::Counter(double(kCount), benchmark::Counter::kIsIterationInvariantRate);
+  PartSystemDestroy(ps);
+  PartTypeDestroy(t);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ParticleUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Particles20000)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Instances20000)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
