@@ -15,6 +15,7 @@
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Room_Draw.h"
 #include "platform/Platform_Display.h"
+#include "platform/Platform_Image.h"
 #include "platform/Platform_Path.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Main.h"
@@ -48,6 +49,17 @@ bool SecureWriteAllowed(const std::string& name) {
   if (!SecureMode() || name.find_first_of("\\/") == std::string::npos) return true;
   ReportActionError("In secure mode you cannot write file " + name, false);
   return false;
+}
+
+void SavePicture(const std::string& name, const CBitmap32& image) {
+  if (!image.Exists() || !SecureWriteAllowed(name)) return;
+  const std::string path = PlatformResolvePath(name);
+  std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (ext == ".bmp")
+    SaveBitmapFile(path, image);
+  else
+    PlatformSavePng(path, image.Width(), image.Height(), image.Pixels());
 }
 
 FN(F_DisplayGetWidth) { result.SetReal(PlatformDisplayMode().width); }

@@ -6,11 +6,15 @@
 
 #include "code/Variable_Value.h"
 
+class CBitmap32;
 class CInstance;
 
 // In secure mode only names in the current folder may be written; a name
 // with a path is refused with a run-time error.
 bool SecureWriteAllowed(const std::string& name);
+// Writes a picture as PNG, or as a Windows bitmap when the name ends in
+// ".bmp", under the rule above; write failures are ignored.
+void SavePicture(const std::string& name, const CBitmap32& image);
 
 #define ENCORE_DISPLAY_HANDLER(name) \
   void name(CInstance* self, CInstance* other, int argc, RValue& result, RValue* args)

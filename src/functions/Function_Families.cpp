@@ -25,6 +25,7 @@ void RegisterBuiltinFunctions() {
   RegisterSoundFunctions();
   RegisterMultiplayerFunctions();
   RegisterParticleFunctions();
+  RegisterSurfaceFunctions();
 }
 
 void RegisterBuiltinVariables() {

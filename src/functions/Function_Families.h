@@ -36,3 +36,4 @@ void RegisterSpriteFunctions();         // Function_Sprites.cpp: sprites and bac
 void RegisterSoundFunctions();          // Function_Sound.cpp
 void RegisterMultiplayerFunctions();    // Function_Multiplayer.cpp
 void RegisterParticleFunctions();       // Function_Particles.cpp: particle systems and effects
+void RegisterSurfaceFunctions();        // Function_Surfaces.cpp: surfaces and room transitions

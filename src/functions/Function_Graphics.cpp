@@ -357,7 +357,6 @@ const RGraphicsFunction kGraphicsFunctions[] = {
     {"draw_background_tiled_ext", &F_DrawBackgroundTiledExt, 7},
     // Tiles: tile_get_x .. tile_layer_depth follow (Function_Tiles.cpp).
 };
-// Surfaces: surface_create .. surface_copy_part follow the tiles.
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "functions/Function_Families.h"
 #include "functions/Function_Resources.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Surface.h"
 #include "platform/Platform_Image.h"
 #include "platform/Platform_Path.h"
 
@@ -25,22 +26,16 @@ using Args = RValue*;
 
 std::string FileArg(const RValue& v) { return PlatformResolvePath(ArgString(v)); }
 
-void SurfacesMissing(RValue& r) {
-  ReportActionError("Surfaces are not supported yet.", false);
-  r.real = -1;
-}
-
-// Writes a picture as PNG, or as a Windows bitmap when the name ends in
-// ".bmp"; write failures are ignored.
-void SavePicture(const std::string& name, const CBitmap32& image) {
-  if (!image.Exists() || !SecureWriteAllowed(name)) return;
-  const std::string path = PlatformResolvePath(name);
-  std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (ext == ".bmp")
-    SaveBitmapFile(path, image);
-  else
-    PlatformSavePng(path, image.Width(), image.Height(), image.Pixels());
+// The rectangle (x, y, w, h) of a surface; empty, with the error reported,
+// when the surface does not exist.
+CBitmap32 SurfaceGrab(const RValue& id, const RValue& x, const RValue& y, const RValue& w,
+                      const RValue& h) {
+  const int surface = ArgInt32(id);
+  if (!SurfaceExists(surface)) {
+    ReportActionError("Trying to use non-existing surface.", false);
+    return CBitmap32();
+  }
+  return SurfaceReadBack(surface, ArgInt32(x), ArgInt32(y), ArgInt32(w), ArgInt32(h));
 }
 
 // --- sprites -------------------------------------------------------------------
@@ -124,15 +119,26 @@ void F_SpriteAddFromScreen(CInstance*, CInstance*, int, RValue&, Args a) {
   if (grab.Exists()) sprite->AddImage(grab, false);
 }
 
-void F_SpriteCreateFromSurface(CInstance*, CInstance*, int, RValue& r, Args) { SurfacesMissing(r); }
+// id, x, y, w, h, precise, transparent, smooth, preload, xorig, yorig
+void F_SpriteCreateFromSurface(CInstance*, CInstance*, int, RValue& r, Args a) {
+  r.real = -1;
+  const CBitmap32 grab = SurfaceGrab(a[0], a[1], a[2], a[3], a[4]);
+  if (!grab.Exists()) return;
+  auto sprite = std::make_unique<CSprite>();
+  sprite->CreateFromBitmap(grab, true, ArgInt32(a[9]), ArgInt32(a[10]), ArgBool(a[6]),
+                           ArgBool(a[7]), ArgBool(a[8]), ArgBool(a[5]));
+  r.real = SpriteStore().Append(std::move(sprite));
+}
 
-void F_SpriteAddFromSurface(CInstance*, CInstance*, int, RValue& r, Args a) {
-  if (!SpriteStore().Exists(ArgInt32(a[0]))) {
+// ind, id, x, y, w, h
+void F_SpriteAddFromSurface(CInstance*, CInstance*, int, RValue&, Args a) {
+  CSprite* sprite = GetSprite(ArgInt32(a[0]));
+  if (!sprite) {
     ReportActionError("Trying to add to non-existing sprite.", false);
     return;
   }
-  SurfacesMissing(r);
-  r.real = 0;
+  const CBitmap32 grab = SurfaceGrab(a[1], a[2], a[3], a[4], a[5]);
+  if (grab.Exists()) sprite->AddImage(grab, true);
 }
 
 void F_SpriteDelete(CInstance*, CInstance*, int, RValue&, Args a) {
@@ -245,8 +251,13 @@ void F_BackgroundCreateFromScreen(CInstance*, CInstance*, int, RValue& r, Args a
   r.real = AppendPicture(std::move(grab), transparent, smooth, ArgBool(a[6]));
 }
 
-void F_BackgroundCreateFromSurface(CInstance*, CInstance*, int, RValue& r, Args) {
-  SurfacesMissing(r);
+// id, x, y, w, h, transparent, smooth, preload: the surface's own alpha kept
+void F_BackgroundCreateFromSurface(CInstance*, CInstance*, int, RValue& r, Args a) {
+  const bool transparent = ArgBool(a[5]), smooth = ArgBool(a[6]);
+  CBitmap32 grab = SurfaceGrab(a[0], a[1], a[2], a[3], a[4]);
+  if (grab.Exists())
+    grab = CBitmap32::From32(grab.Width(), grab.Height(), grab.Pixels(), smooth, transparent);
+  r.real = AppendPicture(std::move(grab), transparent, smooth, ArgBool(a[7]));
 }
 
 // The largest picture made from a size given by game code.

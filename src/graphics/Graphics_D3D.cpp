@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "code/Code_Operator.h"
+#include "graphics/Graphics_Surface.h"
 #include "graphics/Graphics_Texture.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Image.h"
@@ -295,12 +296,15 @@ bool DisplayCreateDevice(int width, int height, bool vsync) {
   DisplaySetViewport(0, 0, g_display.render_w, g_display.render_h);
   DisplaySet2DCamera(0, 0, g_display.render_w, g_display.render_h, 0);
   TextureTableClear();
+  SurfaceTableClear();
   DisplayApplyRenderStates();
   return true;
 }
 
 bool DisplayResetDevice() {
   if (!RenderDevice().Exists()) return false;
+  // Render targets do not survive a reset: every surface goes first.
+  SurfaceFreeAll();
   const RDisplayMode mode = PlatformDisplayMode();
   const RRect viewport = RenderDevice().Viewport();
   if (!RenderDevice().Reset(mode.width, mode.height)) return false;
@@ -311,6 +315,7 @@ bool DisplayResetDevice() {
 }
 
 void DisplayReleaseDevice() {
+  SurfaceFreeAll();
   TextureTableClear();
   RenderDevice().Release();
   PlatformRestoreDisplayMode();

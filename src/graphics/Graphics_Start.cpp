@@ -8,6 +8,7 @@
 #include "data/Option_Run.h"
 #include "data/Sprite_Main.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Transition.h"
 #include "graphics/Room_Draw.h"
 #include "platform/Platform_Display.h"
 #include "platform/Platform_Image.h"
@@ -83,6 +84,8 @@ RunDisplay DisplayForRun() {
       .present_frame = &PresentFrame,
       .size_window = &SizeWindowForRoom,
       .room_start_draw = &RoomStartDraw,
+      .capture_transition = &TransitionCapture,
+      .drop_transition = &TransitionDrop,
       .toggle_fullscreen = [] { WindowSetFullscreen(!g_display.window.fullscreen); },
       .save_screenshot =
           [](const std::string& file) {

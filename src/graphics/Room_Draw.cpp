@@ -12,6 +12,7 @@
 #include "data/Sprite_Main.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_Transition.h"
 #include "graphics/Room_Draw_State.h"
 #include "platform/Platform_Display.h"
 #include "run/Event_Main.h"
@@ -325,12 +326,8 @@ void SizeWindowForRoom(bool game_start) {
 
 void RoomStartDraw() {
   DrawFrame();
-  // Room transitions are not drawn yet: a room the game asked to enter with
-  // one appears at once, and the game is told why.
-  if (g_run.transition_kind != 0)
-    ReportError("Room transition " + std::to_string(g_run.transition_kind) +
-                    " cannot be shown: room transitions are not supported yet.",
-                false);
-  DisplayEndFrame();
+  // Plays the transition captured at the end of the last room, if any; the
+  // frame ends either way.
+  TransitionPerform();
   DisplayBeginScene();
 }

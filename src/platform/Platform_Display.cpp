@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "platform/Platform_Window.h"
 
 namespace {
@@ -15,26 +18,103 @@ struct RModel {
 SDL_Window* Window() { return PlatformHeadless() ? nullptr : PlatformMainWindow(); }
 }  // namespace
 
+namespace {
+// A mode the game switched to: the window shows it full screen until the
+// mode is restored. The window's full-screen flags from before are kept to
+// put back.
+struct RModeChange {
+  bool active = false;
+  SDL_DisplayMode mode{};
+  Uint32 window_flags = 0;
+} g_change;
+
+int BitsOf(Uint32 format) {
+  const int bits = static_cast<int>(SDL_BITSPERPIXEL(format));
+  return bits == 24 && SDL_BYTESPERPIXEL(format) == 4 ? 32 : bits;
+}
+
+RDisplayMode ModeOf(const SDL_DisplayMode& mode) {
+  return RDisplayMode{mode.w, mode.h, BitsOf(mode.format), mode.refresh_rate};
+}
+
+bool RealDisplay() { return !PlatformHeadless() && PlatformVideoReady(); }
+
+int WindowDisplay() {
+  SDL_Window* w = Window();
+  const int index = w ? SDL_GetWindowDisplayIndex(w) : 0;
+  return index < 0 ? 0 : index;
+}
+
+void RestoreAtExit() { PlatformRestoreDisplayMode(); }
+}  // namespace
+
 RDisplayMode PlatformDisplayMode() {
-  RDisplayMode m;
+  if (!RealDisplay()) return RDisplayMode();
+  if (g_change.active) return ModeOf(g_change.mode);
   SDL_DisplayMode mode;
-  if (PlatformHeadless() || !PlatformVideoReady() || SDL_GetDesktopDisplayMode(0, &mode) != 0)
-    return m;
-  m.width = mode.w;
-  m.height = mode.h;
-  m.bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
-  if (m.bits == 24 && SDL_BYTESPERPIXEL(mode.format) == 4) m.bits = 32;
-  m.frequency = mode.refresh_rate;
-  return m;
+  if (SDL_GetDesktopDisplayMode(WindowDisplay(), &mode) != 0) return RDisplayMode();
+  return ModeOf(mode);
 }
 
-bool PlatformChangeDisplayMode(int width, int height, int frequency, int bits, bool) {
-  const RDisplayMode m = PlatformDisplayMode();
-  return (width <= 0 || width == m.width) && (height <= 0 || height == m.height) &&
-         (frequency <= 0 || frequency == m.frequency) && (bits <= 0 || bits == m.bits);
+std::vector<RDisplayMode> PlatformDisplayModes() {
+  std::vector<RDisplayMode> modes;
+  if (!RealDisplay()) {
+    modes.push_back(RDisplayMode());
+    return modes;
+  }
+  const int display = WindowDisplay();
+  const int n = SDL_GetNumDisplayModes(display);
+  for (int i = 0; i < n; ++i) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDisplayMode(display, i, &mode) == 0) modes.push_back(ModeOf(mode));
+  }
+  return modes;
 }
 
-void PlatformRestoreDisplayMode() {}
+bool PlatformChangeDisplayMode(int width, int height, int frequency, int bits, bool test_only) {
+  const RDisplayMode now = PlatformDisplayMode();
+  const RDisplayMode want{width > 0 ? width : now.width, height > 0 ? height : now.height,
+                          bits > 0 ? bits : now.bits, frequency > 0 ? frequency : now.frequency};
+  auto same = [&](const RDisplayMode& m) {
+    return m.width == want.width && m.height == want.height && m.bits == want.bits &&
+           m.frequency == want.frequency;
+  };
+  // Already in that mode (the only answer without a real display).
+  if (same(now)) return true;
+  if (!RealDisplay()) return false;
+  const int display = WindowDisplay();
+  const int n = SDL_GetNumDisplayModes(display);
+  SDL_DisplayMode found{};
+  bool listed = false;
+  for (int i = 0; i < n && !listed; ++i)
+    listed = SDL_GetDisplayMode(display, i, &found) == 0 && same(ModeOf(found));
+  if (!listed) return false;
+  if (test_only) return true;
+  SDL_Window* w = Window();
+  if (!w) return false;
+  const Uint32 flags =
+      SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (SDL_SetWindowDisplayMode(w, &found) != 0) return false;
+  if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(w, flags);
+    return false;
+  }
+  if (!g_change.active) g_change.window_flags = flags;
+  g_change.active = true;
+  g_change.mode = found;
+  // The desktop gets its own mode back however the program ends.
+  static const bool registered = (std::atexit(&RestoreAtExit), true);
+  (void)registered;
+  return true;
+}
+
+void PlatformRestoreDisplayMode() {
+  if (!g_change.active) return;
+  g_change.active = false;
+  SDL_Window* w = Window();
+  if (!w || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+  SDL_SetWindowFullscreen(w, g_change.window_flags);
+}
 
 RWindowRect PlatformWindowClient() {
   SDL_Window* w = Window();

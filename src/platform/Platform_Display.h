@@ -5,16 +5,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct RDisplayMode {
   int width = 1920, height = 1080, bits = 32, frequency = 60;
 };
 
+// The mode in force: the one the game switched to, else the desktop's.
 RDisplayMode PlatformDisplayMode();
-// Asks for a mode change (fields of 0 or less are left out); test_only
-// changes nothing. The desktop's mode is kept as it is, so a request is
-// accepted exactly when it asks for nothing other than the current mode.
+// The modes the window's display offers (headless: the fixed mode only).
+std::vector<RDisplayMode> PlatformDisplayModes();
+// Asks for a mode change (fields of 0 or less keep the current value);
+// test_only changes nothing. A request for the mode in force succeeds at
+// once; another succeeds when the display lists that mode, and the window
+// then shows it full screen until PlatformRestoreDisplayMode (called at the
+// end of every run as well). Headless runs only ever have the fixed mode.
 bool PlatformChangeDisplayMode(int width, int height, int frequency, int bits, bool test_only);
+// Back to the desktop's mode and the window's own full-screen setting.
 void PlatformRestoreDisplayMode();
 
 struct RWindowRect {

@@ -828,6 +828,59 @@ void CRenderDevice::ApplyScissor() {
 
 RTextureHandle CRenderDevice::BoundTexture() const { return impl_ ? impl_->bound : 0; }
 
+int CRenderDevice::LiveTextures() const {
+  return impl_ ? static_cast<int>(impl_->textures.size()) : 0;
+}
+
+int CRenderDevice::LiveFramebuffers() const {
+  if (!impl_) return 0;
+  int n = 0;
+  for (const auto& [h, t] : impl_->textures) n += t.fbo != 0;
+  return n;
+}
+
+namespace {
+bool RectInside(const TextureInfo& t, int x, int y, int w, int h) {
+  return w > 0 && h > 0 && x >= 0 && y >= 0 && std::int64_t{x} + w <= t.w &&
+         std::int64_t{y} + h <= t.h;
+}
+}  // namespace
+
+bool CRenderDevice::CopyTargetRect(RTextureHandle dst, int x, int y, RTextureHandle src, int xs,
+                                   int ys, int w, int h) {
+  DriverWork driver_work;
+  if (!Live()) return false;
+  Impl& d = *impl_;
+  auto di = d.textures.find(dst), si = d.textures.find(src);
+  if (di == d.textures.end() || si == d.textures.end() || !di->second.fbo || !si->second.fbo ||
+      !RectInside(di->second, x, y, w, h) || !RectInside(si->second, xs, ys, w, h))
+    return false;
+  Flush();
+  // Both targets hold row 0 at OpenGL's y = 0, so the rectangles map as they are.
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, si->second.fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, di->second.fbo);
+  glBlitFramebuffer(xs, ys, xs + w, ys + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, d.TargetFbo(target_));
+  if (scissor_on_) ApplyScissor();
+  return true;
+}
+
+bool CRenderDevice::ReadTargetRect(RTextureHandle t, int x, int y, int w, int h,
+                                   std::uint32_t* out) {
+  DriverWork driver_work;
+  if (!Live() || !out) return false;
+  Impl& d = *impl_;
+  auto it = d.textures.find(t);
+  if (it == d.textures.end() || !it->second.fbo || !RectInside(it->second, x, y, w, h))
+    return false;
+  Flush();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, it->second.fbo);
+  glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+  glBindFramebuffer(GL_FRAMEBUFFER, d.TargetFbo(target_));
+  return true;
+}
+
 bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
                             std::uint32_t border_argb, void (*overlay)(void*), void* context) {
   DriverWork driver_work;

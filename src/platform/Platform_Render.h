@@ -192,6 +192,20 @@ class CRenderDevice {
     std::uint64_t state_changes = 0;
   };
   const Stats& Counters() const { return stats_; }
+  // Live device objects: every texture, and the framebuffers of the
+  // render-target textures (the back buffer not counted).
+  int LiveTextures() const;
+  int LiveFramebuffers() const;
+
+  // Copies the rectangle (xs, ys, w, h) of render target src to (x, y) of
+  // render target dst, unscaled and unblended. False unless both are render
+  // targets and both rectangles lie inside them.
+  bool CopyTargetRect(RTextureHandle dst, int x, int y, RTextureHandle src, int xs, int ys, int w,
+                      int h);
+  // Reads the rectangle (x, y, w, h) of render target t into out (w x h
+  // pixels, rows from the top, 0xAARRGGBB, alpha kept). False unless the
+  // rectangle lies inside it.
+  bool ReadTargetRect(RTextureHandle t, int x, int y, int w, int h, std::uint32_t* out);
 
   ~CRenderDevice();
 

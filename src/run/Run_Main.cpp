@@ -363,6 +363,10 @@ void RoomStart(int index, bool game_start) {
   if (!Pending() && g_run.automatic_draw) {
     g_run_display.room_start_draw();
     g_run.transition_kind = 0;
+  } else {
+    // No first frame: a transition captured at the room end cannot play,
+    // and its surface must not keep receiving every later frame.
+    g_run_display.drop_transition();
   }
 }
 
@@ -370,6 +374,7 @@ void RoomEnd(bool game_ending) {
   CRoom* current = g_current_room;
   if (!current) return;
   CRoom& room = *current;
+  g_run_display.capture_transition(g_run.transition_kind);
   RemoveDestroyed(room);
   const int saved = g_run.pending_room;
   g_run.pending_room = kNoRequest;

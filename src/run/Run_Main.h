@@ -62,6 +62,10 @@ struct RunDisplay {
   // window at game start); draw the first frame.
   void (*size_window)(bool game_start) = [](bool) {};
   void (*room_start_draw)() = [] {};
+  // Room end: the old room's last frame kept for the transition of that
+  // kind; room start without a first frame: the kept frame let go.
+  void (*capture_transition)(int kind) = [](int) {};
+  void (*drop_transition)() = [] {};
   // F4: between full screen and a window.
   void (*toggle_fullscreen)() = [] {};
   // F9: the whole render area to a bitmap file; a failed write is ignored.

@@ -483,7 +483,7 @@ TEST_F(ResourceGames, SpritesFromPictureFilesCollidePrecisely) {
   EXPECT_EQ(Errors(run.err),
             (std::vector<std::string>{
                 "Trying to delete non-existing sprite.", "Error assigning a sprite.",
-                "Trying to merge to non-existing sprite.", "Surfaces are not supported yet."}))
+                "Trying to merge to non-existing sprite.", "Trying to use non-existing surface."}))
       << run.err;
 }
 

@@ -18,7 +18,10 @@
 #include "data/Sprite_Main.h"
 #include "golden/Golden_Frames.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_Surface.h"
 #include "graphics/Graphics_Texture.h"
+#include "graphics/Graphics_Transition.h"
 #include "graphics/Room_Draw.h"
 #include "graphics/Room_Draw_State.h"
 #include "pack/Pack_Font.h"
@@ -219,6 +222,78 @@ TEST(GoldenGame, TextWrappedTransformedColouredAndFromASprite) {
   ExpectMatchesGolden(
       "text_styles",
       CapturePainter(game, "global.bars = font_add_sprite(spr_bars, 49, 1, 2);", code));
+}
+
+// A picture drawn into a surface (a transparent ground, shapes, a line),
+// then the surface drawn plainly, scaled and rotated, stretched, and in part
+// tinted and half transparent.
+TEST(GoldenGame, SurfaceDrawnScaledAndRotated) {
+  GameWriter game;
+  const char* draw =
+      "surface_set_target(s); draw_clear_alpha(c_black, 0);"
+      "draw_set_color(c_red); draw_rectangle(0, 0, 19, 14, 0);"
+      "draw_set_color(c_yellow); draw_circle(30, 20, 8, 0);"
+      "draw_set_color(c_white); draw_line(0, 29, 39, 0);"
+      "surface_reset_target();"
+      "draw_surface(s, 10, 10);"
+      "draw_surface_ext(s, 120, 90, 2, 1.5, 30, c_white, 1);"
+      "draw_surface_stretched(s, 200, 10, 100, 40);"
+      "draw_surface_part_ext(s, 10, 5, 25, 20, 230, 100, 2, 2, c_aqua, 0.8);";
+  ExpectMatchesGolden("surface_transformed",
+                      CapturePainter(game, "s = surface_create(40, 30);", draw));
+}
+
+// Half-transparent shapes kept in a surface, tiled faintly over the room's
+// stripes and drawn over them (the surface's own alpha blends them), and
+// copies of parts between two surfaces drawn beside it.
+TEST(GoldenGame, SurfaceWithAlphaOverTheRoomAndCopiedParts) {
+  GameWriter game;
+  const char* draw =
+      "draw_set_color(c_white);"
+      "for (i = 0; i < 320; i += 20) draw_rectangle(i, 0, i + 9, 179, 0);"
+      "surface_set_target(a); draw_clear_alpha(c_blue, 0.25);"
+      "draw_set_alpha(0.5); draw_set_color(c_red); draw_circle(40, 40, 30, 0);"
+      "draw_set_alpha(1); draw_set_color(c_lime); draw_rectangle(50, 10, 70, 30, 0);"
+      "surface_reset_target();"
+      "draw_surface_tiled_ext(a, 0, 150, 0.5, 0.25, c_white, 0.5);"
+      "draw_surface(a, 10, 10);"
+      "surface_set_target(b); draw_clear(c_gray); surface_reset_target();"
+      "surface_copy_part(b, 5, 5, a, 20, 0, 60, 40);"
+      "surface_copy_part(b, 70, 30, a, -10, -10, 40, 40);"
+      "surface_copy(b, -60, 50, a);"
+      "draw_surface(b, 110, 10);";
+  ExpectMatchesGolden(
+      "surface_alpha_copy",
+      CapturePainter(game, "a = surface_create(80, 80); b = surface_create(100, 90);", draw));
+}
+
+// A surface as the target inside a view: surface coordinates while it is the
+// target; after the reset the camera is the whole region's, not the view's,
+// so the last rectangle lands at region (0, 0) and is not scaled.
+TEST(GoldenGame, SurfaceAsTargetInsideAView) {
+  GameWriter game;
+  PackObject painter;
+  painter.events.push_back({0, 0, {PackCodeAction("s = surface_create(40, 40);")}});
+  painter.events.push_back(
+      {8,
+       0,
+       {PackCodeAction("surface_set_target(s); draw_clear(c_navy);"
+                       "draw_set_color(c_yellow); draw_rectangle(5, 5, 34, 14, 0);"
+                       "surface_reset_target();"
+                       "draw_surface(s, 110, 60);"
+                       "draw_set_color(c_red); draw_rectangle(0, 0, 19, 9, 0);")}});
+  const int marker = AddPackSprite(game, Checker(16, 16, 4, 0xFFFFFFFFu, 0xFF000000u), 0, 0);
+  const int markers = AddPackObject(game, marker, 10);
+  PackRoom room;
+  room.width = 320, room.height = 180;
+  room.background_color = 0x404040;
+  room.views_enabled = true;
+  room.views[0] = {true, 100, 50, 160, 90, 0, 0, 320, 180, 0, 0, -1, -1, -1};
+  room.instances = {{100, 50, markers, 100001, ""},
+                    {240, 120, markers, 100002, ""},
+                    {0, 0, AddObject(game, "painter", painter), 100003, ""}};
+  AddRoom(game, "room", room);
+  ExpectMatchesGolden("surface_in_view", CaptureGame(game, 1));
 }
 
 // ---- Drawn in this process ---------------------------------------------------------
@@ -444,6 +519,81 @@ TEST_F(GoldenRoom, DepthDecidesWhatCoversWhat) {
   EXPECT_EQ(Rgb(frame, 45, 5), 0x00FF00u);
   EXPECT_EQ(Rgb(frame, 65, 5), 0x000000u);
   EXPECT_EQ(Rgb(frame, 85, 5), 0x000000u);
+}
+
+// Three frames (fractions 0.2, 0.5 and 0.8 of ten steps) of several kinds
+// of room transition, side by side, from an old picture of red and yellow
+// squares to a new one of blue with a white frame and an arrow.
+TEST_F(GoldenRoom, TransitionFrames) {
+  g_display.render_w = kWidth, g_display.render_h = kHeight;
+  g_room_draw.transition_steps = 10;
+  const int old_picture = SurfaceCreate(kWidth, kHeight);
+  const int new_picture = SurfaceCreate(kWidth, kHeight);
+  ASSERT_GE(old_picture, 0);
+  ASSERT_GE(new_picture, 0);
+  const int arrow = MakeSprite(Arrow(64, 32), 32, 16);
+  SurfaceSetTarget(old_picture);
+  for (int y = 0; y < kHeight; y += 20)
+    for (int x = 0; x < kWidth; x += 20) {
+      DrawSetColor(((x + y) / 20) % 2 ? 0x0000FF : 0x00FFFF);
+      DrawRectangle(x, y, x + 19, y + 19, false);
+    }
+  SurfaceSetTarget(new_picture);
+  DrawClear(0x804000);
+  DrawSetColor(0xFFFFFF);
+  DrawRectangle(2, 2, kWidth - 3, kHeight - 3, true);
+  DrawSprite(arrow, 0, kWidth / 2, kHeight / 2);
+  SurfaceResetTarget();
+  const struct {
+    int kind;
+    const char* name;
+  } kinds[] = {{1, "transition_create_left"},
+               {5, "transition_create_centre"},
+               {7, "transition_shift_right"},
+               {10, "transition_interlace_left"},
+               {13, "transition_interlace_bottom"},
+               {16, "transition_push_top"},
+               {18, "transition_rotate"},
+               {20, "transition_blend"},
+               {21, "transition_fade"}};
+  for (const auto& k : kinds) {
+    CBitmap32 strip(kWidth * 3, kHeight);
+    int slot = 0;
+    for (int count : {2, 5, 8}) {
+      DisplayClear(0xFF00FF, 1);
+      TransitionDrawBuiltIn(k.kind, count / 10.0, old_picture, new_picture, kWidth, kHeight);
+      const CBitmap32 frame = DisplayCapture(0, 0, kWidth, kHeight);
+      ASSERT_TRUE(frame.Exists());
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) strip.At(slot * kWidth + x, y) = frame.At(x, y);
+      ++slot;
+    }
+    ExpectMatchesGolden(k.name, strip);
+  }
+  // Every kind shows the new picture whole at the end, and kinds 1 to 9 and
+  // 14 to 21 the old one unchanged at the start (21 at 0.5: black).
+  const CBitmap32 old_whole = SurfaceReadBack(old_picture, 0, 0, kWidth, kHeight);
+  const CBitmap32 new_whole = SurfaceReadBack(new_picture, 0, 0, kWidth, kHeight);
+  for (int kind = 1; kind <= 21; ++kind) {
+    for (double f : {0.0, 1.0}) {
+      if (f == 0 && kind >= 10 && kind <= 13) continue;
+      DisplayClear(0xFF00FF, 1);
+      TransitionDrawBuiltIn(kind, f, old_picture, new_picture, kWidth, kHeight);
+      const CBitmap32 frame = DisplayCapture(0, 0, kWidth, kHeight);
+      const CBitmap32& want = f == 0 ? old_whole : new_whole;
+      int missed = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          missed += (frame.At(x, y) & 0xFFFFFF) != (want.At(x, y) & 0xFFFFFF);
+      EXPECT_LE(missed, kOutliers) << "kind " << kind << " at " << f;
+    }
+  }
+  DisplayClear(0xFF00FF, 1);
+  TransitionDrawBuiltIn(21, 0.5, old_picture, new_picture, kWidth, kHeight);
+  EXPECT_EQ(Rgb(DisplayCapture(0, 0, kWidth, kHeight), 80, 60), 0u);
+  SurfaceFree(old_picture);
+  SurfaceFree(new_picture);
+  g_room_draw.transition_steps = 80;
 }
 
 }  // namespace
