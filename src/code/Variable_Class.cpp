@@ -179,15 +179,26 @@ void SaveGlobals(CStream& stream) {
   for (std::uint8_t mark : g_globalvar_marks) stream.WriteBool(mark != 0);
 }
 
-bool LoadGlobals(CStream& stream) {
+bool ReadGlobals(CStream& stream, RStoredGlobals& out) {
   if (stream.ReadInt() != kGlobalStoreVersion) return false;
-  CVariableList list;
-  if (!list.ReadFrom(stream)) return false;
+  RStoredGlobals read;
+  if (!read.list.ReadFrom(stream)) return false;
   const std::int32_t count = stream.ReadCount(4);
-  std::vector<std::uint8_t> marks(static_cast<std::size_t>(count), 0);
-  for (std::uint8_t& mark : marks) mark = stream.ReadBool() ? 1 : 0;
-  GlobalList() = std::move(list);
-  g_globalvar_marks = std::move(marks);
+  read.marks.assign(static_cast<std::size_t>(count), 0);
+  for (std::uint8_t& mark : read.marks) mark = stream.ReadBool() ? 1 : 0;
+  out = std::move(read);
+  return true;
+}
+
+void InstallGlobals(RStoredGlobals&& stored) {
+  GlobalList() = std::move(stored.list);
+  g_globalvar_marks = std::move(stored.marks);
+}
+
+bool LoadGlobals(CStream& stream) {
+  RStoredGlobals stored;
+  if (!ReadGlobals(stream, stored)) return false;
+  InstallGlobals(std::move(stored));
   return true;
 }
 

@@ -127,6 +127,15 @@ void SaveGlobals(CStream& stream);
 // number is not 700 or the list inside is of another version; damaged data
 // raises StreamReadError and changes nothing.
 [[nodiscard]] bool LoadGlobals(CStream& stream);
+// The global store as read, before it replaces the running one.
+struct RStoredGlobals {
+  CVariableList list;
+  std::vector<std::uint8_t> marks;
+};
+// LoadGlobals in two halves: ReadGlobals parses into `out` only (the same
+// results and errors), InstallGlobals then replaces the global store.
+[[nodiscard]] bool ReadGlobals(CStream& stream, RStoredGlobals& out);
+void InstallGlobals(RStoredGlobals&& stored);
 
 // --- Variable names ----------------------------------------------------------
 

@@ -1,5 +1,8 @@
 // Room and game requests and the event functions. Requests only set the
 // pending request; the main loop carries them out between steps.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "code/Code_Arguments.h"
@@ -7,6 +10,7 @@
 #include "code/Code_Function.h"
 #include "functions/Function_Families.h"
 #include "run/Event_Main.h"
+#include "run/Run_Command.h"
 #include "run/Run_Main.h"
 #include "run/Run_Resources.h"
 
@@ -54,6 +58,22 @@ void F_GameRestart(CInstance*, CInstance*, int, RValue&, RValue*) {
   g_run.pending_room = kRequestRestart;
 }
 
+// The load happens after the step, between steps (the loop's pending load).
+void F_GameLoad(CInstance*, CInstance*, int, RValue&, RValue* args) {
+  g_run.pending_load = std::string(ArgString(args[0]));
+  g_run.pending_room = kRequestLoad;
+}
+
+void F_GameSave(CInstance*, CInstance*, int, RValue&, RValue* args) {
+  SaveGame(std::string(ArgString(args[0])), true);
+}
+
+// Milliseconds, processing window messages while waiting.
+void F_Sleep(CInstance*, CInstance*, int, RValue&, RValue* args) {
+  constexpr std::int64_t kLongest = std::numeric_limits<std::int64_t>::max() / 1000;
+  RunSleep(std::clamp<std::int64_t>(ArgInt64(args[0]), 0, kLongest) * 1000);
+}
+
 void F_EventInherited(CInstance* self, CInstance* other, int, RValue&, RValue*) {
   const int object = g_error_context.object;
   if (!g_resources.object_exists(object)) return;
@@ -89,4 +109,7 @@ void RegisterGameFunctions() {
   RegisterFunction("event_perform", &F_EventPerform, 2);
   RegisterFunction("event_user", &F_EventUser, 1);
   RegisterFunction("event_perform_object", &F_EventPerformObject, 3);
+  RegisterFunction("game_load", &F_GameLoad, 1);
+  RegisterFunction("game_save", &F_GameSave, 1);
+  RegisterFunction("sleep", &F_Sleep, 1);
 }

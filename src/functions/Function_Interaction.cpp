@@ -289,6 +289,165 @@ void F_PlaceMeeting(CInstance* self, CInstance* other, int, RValue& result, RVal
       PlaceMeets(self, ArgReal(args[0]), ArgReal(args[1]), target, [](CInstance*) { return true; });
 }
 
+// --- Copies, sprites, nearest and furthest ---------------------------------------
+
+void F_InstanceCopy(CInstance* self, CInstance*, int, RValue& result, RValue* args) {
+  result.real = kNoone;
+  if (!self || !g_current_room) return;
+  CInstance* copy = CreateInstance(*g_current_room, self->object_index, self->x, self->y);
+  const int id = copy->id;
+  copy->CopyInstanceState(*self);
+  copy->id = id;
+  if (ArgBool(args[0])) PerformEvent(copy, copy, copy->object_index, ev_create, 0);
+  result.real = id;
+}
+
+void F_InstanceSprite(CInstance* self, CInstance*, int, RValue&, RValue* args) {
+  const int sprite = ArgInt32(args[0]);
+  RSpriteShape shape;
+  if (!g_resources.sprite_shape(sprite, shape)) {
+    ReportActionError("Setting instance to non-existing sprite: " + std::to_string(sprite), false);
+    return;
+  }
+  if (self) self->SetSpriteIndex(sprite);
+}
+
+// Squared distances at or beyond this are never the nearest.
+constexpr double kFarAway = 1e10;
+
+// The candidate of `all` or an object's family whose squared distance from
+// (x, y) is preferred by better(d, best), the first found winning ties;
+// noone for an instance id or when there is none.
+template <class Better>
+double ByDistance(RValue* args, double start, Better better) {
+  const double x = ArgReal(args[0]), y = ArgReal(args[1]);
+  const int target = ArgInt32(args[2]);
+  double found = kNoone;
+  if (target != TARGET_ALL && (target < 0 || target >= kFirstInstanceId)) return found;
+  double best = start;
+  ForEachCandidate(target, [&](CInstance* inst) {
+    const double dx = x - inst->x, dy = y - inst->y;
+    const double d = dx * dx + dy * dy;
+    if (better(d, best)) {
+      best = d;
+      found = inst->id;
+    }
+    return false;
+  });
+  return found;
+}
+
+void F_InstanceNearest(CInstance*, CInstance*, int, RValue& result, RValue* args) {
+  result.real = ByDistance(args, kFarAway, [](double d, double best) { return d < best; });
+}
+
+void F_InstanceFurthest(CInstance*, CInstance*, int, RValue& result, RValue* args) {
+  result.real = ByDistance(args, -1, [](double d, double best) { return d > best; });
+}
+
+// --- Deactivation ------------------------------------------------------------
+
+// Whether `object` is `ancestor` or has it as an ancestor (a parent chain
+// that loops is cut after as many links as there are objects).
+bool InFamily(int object, int ancestor) {
+  const int limit = g_resources.object_count();
+  for (int steps = 0; steps <= limit && g_resources.object_exists(object); ++steps) {
+    if (object == ancestor) return true;
+    object = g_resources.object_parent(object);
+  }
+  return false;
+}
+
+// Sets the deactivated mark of every instance of `list` (taken as it stands:
+// nothing runs while marking) for which pick(inst) holds.
+template <class Pick>
+void MarkEach(const std::vector<InstancePtr>& list, bool mark, Pick pick) {
+  for (const InstancePtr& inst : list)
+    if (pick(inst.get())) inst->deactivated = mark;
+}
+
+// Whether the instance lies outside the region: its box when it has a
+// shape, else its position.
+bool OutsideRegion(const CInstance* inst, double left, double top, double width, double height) {
+  RSpriteShape shape;
+  if (g_resources.sprite_shape(inst->sprite_index, shape) ||
+      g_resources.sprite_shape(inst->mask_index, shape))
+    return !(left <= inst->bbox_right && left + width >= inst->bbox_left &&
+             top <= inst->bbox_bottom && top + height >= inst->bbox_top);
+  return !(left <= inst->x && inst->x <= left + width && top <= inst->y && inst->y <= top + height);
+}
+
+// Marks (or unmarks) the instances a designator names in `list`: self or
+// other that one instance, all every one, an id those with that id, an
+// object those whose object is it or a descendant of it.
+void MarkTarget(const std::vector<InstancePtr>& list, int target, CInstance* self, CInstance* other,
+                bool mark) {
+  if (target == TARGET_SELF || target == TARGET_OTHER) {
+    if (CInstance* inst = target == TARGET_SELF ? self : other) inst->deactivated = mark;
+  } else if (target == TARGET_ALL) {
+    MarkEach(list, mark, [](CInstance*) { return true; });
+  } else if (target >= kFirstInstanceId) {
+    MarkEach(list, mark, [target](CInstance* inst) { return inst->id == target; });
+  } else if (target >= 0) {
+    MarkEach(list, mark,
+             [target](CInstance* inst) { return InFamily(inst->object_index, target); });
+  }
+}
+
+void F_InstanceDeactivateAll(CInstance* self, CInstance*, int, RValue&, RValue* args) {
+  CRoom* room = g_current_room;
+  if (!room) return;
+  const bool notme = ArgBool(args[0]);
+  MarkEach(room->active, true, [&](CInstance* inst) { return !(notme && inst == self); });
+  ApplyDeactivation(*room);
+}
+
+void F_InstanceDeactivateObject(CInstance* self, CInstance* other, int, RValue&, RValue* args) {
+  CRoom* room = g_current_room;
+  if (!room) return;
+  MarkTarget(room->active, ArgInt32(args[0]), self, other, true);
+  ApplyDeactivation(*room);
+}
+
+void F_InstanceDeactivateRegion(CInstance* self, CInstance*, int, RValue&, RValue* args) {
+  CRoom* room = g_current_room;
+  if (!room) return;
+  const double left = ArgReal(args[0]), top = ArgReal(args[1]);
+  const double width = ArgReal(args[2]), height = ArgReal(args[3]);
+  const bool inside = ArgBool(args[4]);
+  MarkEach(room->active, true, [&](CInstance* inst) {
+    return OutsideRegion(inst, left, top, width, height) != inside;
+  });
+  if (ArgBool(args[5]) && self) self->deactivated = false;
+  ApplyDeactivation(*room);
+}
+
+void F_InstanceActivateAll(CInstance*, CInstance*, int, RValue&, RValue*) {
+  CRoom* room = g_current_room;
+  if (!room) return;
+  MarkEach(room->deactivated, false, [](CInstance*) { return true; });
+  ApplyDeactivation(*room);
+}
+
+void F_InstanceActivateObject(CInstance* self, CInstance* other, int, RValue&, RValue* args) {
+  CRoom* room = g_current_room;
+  if (!room) return;
+  MarkTarget(room->deactivated, ArgInt32(args[0]), self, other, false);
+  ApplyDeactivation(*room);
+}
+
+void F_InstanceActivateRegion(CInstance*, CInstance*, int, RValue&, RValue* args) {
+  CRoom* room = g_current_room;
+  if (!room) return;
+  const double left = ArgReal(args[0]), top = ArgReal(args[1]);
+  const double width = ArgReal(args[2]), height = ArgReal(args[3]);
+  const bool inside = ArgBool(args[4]);
+  MarkEach(room->deactivated, false, [&](CInstance* inst) {
+    return OutsideRegion(inst, left, top, width, height) != inside;
+  });
+  ApplyDeactivation(*room);
+}
+
 }  // namespace
 
 void VisitCandidates(int target, const std::function<bool(CInstance*)>& visit) {
@@ -324,4 +483,14 @@ void RegisterInteractionFunctions() {
   RegisterFunction("instance_exists", &F_InstanceExists, 1);
   RegisterFunction("instance_number", &F_InstanceNumber, 1);
   RegisterFunction("instance_find", &F_InstanceFind, 2);
+  RegisterFunction("instance_copy", &F_InstanceCopy, 1);
+  RegisterFunction("instance_sprite", &F_InstanceSprite, 1);
+  RegisterFunction("instance_nearest", &F_InstanceNearest, 3);
+  RegisterFunction("instance_furthest", &F_InstanceFurthest, 3);
+  RegisterFunction("instance_deactivate_all", &F_InstanceDeactivateAll, 1);
+  RegisterFunction("instance_deactivate_object", &F_InstanceDeactivateObject, 1);
+  RegisterFunction("instance_deactivate_region", &F_InstanceDeactivateRegion, 6);
+  RegisterFunction("instance_activate_all", &F_InstanceActivateAll, 0);
+  RegisterFunction("instance_activate_object", &F_InstanceActivateObject, 1);
+  RegisterFunction("instance_activate_region", &F_InstanceActivateRegion, 5);
 }

@@ -15,12 +15,19 @@
 namespace {
 
 bool WriteAll(int fd, const char* data, std::size_t n) {
+  std::int64_t allowed = g_platform_write_fail_after;
   while (n > 0) {
-    const ssize_t put = write(fd, data, n);
+    std::size_t piece = n;
+    if (allowed >= 0) {
+      if (allowed == 0) return false;
+      piece = std::min<std::size_t>(n, static_cast<std::size_t>(allowed));
+    }
+    const ssize_t put = write(fd, data, piece);
     if (put < 0) {
       if (errno == EINTR) continue;
       return false;
     }
+    if (allowed >= 0) allowed -= put;
     data += put;
     n -= static_cast<std::size_t>(put);
   }

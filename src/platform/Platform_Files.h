@@ -38,6 +38,9 @@ int PlatformFileAttributes(const std::string& path);
 // Writes the bytes to a new file beside path and renames it over path, so the
 // file holds either its old content or the whole new one.
 bool PlatformWriteFileAtomic(const std::string& path, std::string_view bytes);
+// For tests: when not negative, the atomic writer's writes fail once this
+// many bytes of a file are written, as on a disk that fills up part way.
+inline std::int64_t g_platform_write_fail_after = -1;
 
 // The names (without their folder) in the mask's folder that match its last
 // component, sorted by byte order with "." and ".." first. The mask's
