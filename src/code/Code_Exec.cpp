@@ -11,7 +11,20 @@
 #include "code/Code_Operator.h"
 #include "code/Code_Phase1.h"
 #include "code/Instance_Seam.h"
+#include "code/Variable_BuiltIn.h"
 #include "code/Variable_Class.h"
+
+namespace {
+struct RFrame;
+}  // namespace
+
+// One execution of one CCode.
+struct RExecution {
+  CInstance* self;
+  CInstance* other;
+  RFrame* frame;
+  const CCode* code;
+};
 
 namespace {
 
@@ -58,14 +71,6 @@ struct RFrame {
   }
 };
 
-// One execution of one CCode.
-struct RExecContext {
-  CInstance* self;
-  CInstance* other;
-  RFrame* frame;
-  const CCode* code;
-};
-
 // Buffers reused from one execution to the next, so that running code does
 // not allocate: one frame per execution level and one argument array per
 // call level.
@@ -106,7 +111,7 @@ RFrame* FrameFor(int depth) {
 
 // The slot of a local variable node, or null when the code names no such
 // local (reached through a designator computed at run time).
-inline RLocalSlot* SlotOf(const RExecContext& ctx, const RToken& node) {
+inline RLocalSlot* SlotOf(const RExecution& ctx, const RToken& node) {
   int slot = node.slot;
   if (slot < 0) slot = ctx.code->LocalSlotOf(node.id);
   return slot < 0 ? nullptr : &ctx.frame->slots[static_cast<std::size_t>(slot)];
@@ -122,7 +127,7 @@ inline const RValue* FindCell(const RLocalSlot& slot, int index) {
 }
 
 // The existing slot of a local, or null; never applies the zero setting.
-inline const RValue* FindLocal(const RExecContext& ctx, const RToken& node, int index) {
+inline const RValue* FindLocal(const RExecution& ctx, const RToken& node, int index) {
   if (const RLocalSlot* slot = SlotOf(ctx, node)) {
     if (!slot->exists || index < 0) return nullptr;
     return index == 0 ? &slot->value : FindCell(*slot, index);
@@ -130,7 +135,7 @@ inline const RValue* FindLocal(const RExecContext& ctx, const RToken& node, int 
   return ctx.frame->extra.Find(node.id, index);
 }
 
-void StoreLocal(RExecContext& ctx, const RToken& node, int index, const RValue& value) {
+void StoreLocal(RExecution& ctx, const RToken& node, int index, const RValue& value) {
   RLocalSlot* slot = SlotOf(ctx, node);
   if (!slot) {
     ctx.frame->extra.SetValue(node.id, index, value);
@@ -161,7 +166,7 @@ RValue* ArgumentsFor(int depth) {
   return pool[static_cast<std::size_t>(depth)].get();
 }
 
-[[gnu::cold, gnu::noinline]] int Fail(const RExecContext& ctx, int position,
+[[gnu::cold, gnu::noinline]] int Fail(const RExecution& ctx, int position,
                                       std::string_view message) {
   CompileError(ctx.code, position, message);
   return STATUS_ERROR;
@@ -185,13 +190,16 @@ inline void CheckFinite(const RValue& result, double left, double right) {
     ArithmeticFault();
 }
 
-int Eval(RExecContext& ctx, const RToken& node, RValue& out);
-int EvalBinary(RExecContext& ctx, const RToken& node, RValue& out);
-int Exec(RExecContext& ctx, const RToken& node, RValue& result);
+inline int Eval(RExecution& ctx, const RToken& node, RValue& out) {
+  return node.eval(ctx, node, out);
+}
+inline int Exec(RExecution& ctx, const RToken& node, RValue& result) {
+  return node.exec(ctx, node, result);
+}
 
 // The plain value of a variable that exists, without copying it, or null
 // (the variable is missing, has no list here, or is built in).
-inline const RValue* FindPlain(const RExecContext& ctx, int target, const RToken& node) {
+inline const RValue* FindPlain(const RExecution& ctx, int target, const RToken& node) {
   const CVariableList* list = nullptr;
   const int id = node.id;
   switch (target) {
@@ -215,14 +223,13 @@ inline const RValue* FindPlain(const RExecContext& ctx, int target, const RToken
     default:
       break;
   }
-  return list ? list->Find(id, 0) : nullptr;
+  return list ? list->FindPlain(id, node.hint) : nullptr;
 }
 
 // The value of an expression node: a constant's own value, or an existing
 // variable's own slot, without copying; otherwise evaluated into `scratch`.
 // The pointer stays valid only until other code runs.
-inline const RValue* EvalRef(RExecContext& ctx, const RToken& node, RValue& scratch,
-                             int& status) {
+inline const RValue* EvalRef(RExecution& ctx, const RToken& node, RValue& scratch, int& status) {
   status = STATUS_NORMAL;
   if (node.kind == NODE_CONSTANT) return &node.value;
   if (node.kind == NODE_VARIABLE_FIXED)
@@ -238,7 +245,7 @@ inline bool IsPure(const RToken& node) {
 }
 
 // Target and flattened index of a variable node.
-int TargetAndIndex(RExecContext& ctx, const RToken& node, int& target, int& index) {
+int TargetAndIndex(RExecution& ctx, const RToken& node, int& target, int& index) {
   if (node.kind == NODE_VARIABLE_FIXED) {
     target = node.target;
     index = 0;
@@ -253,10 +260,14 @@ int TargetAndIndex(RExecContext& ctx, const RToken& node, int& target, int& inde
   index = 0;
   for (int i = 1; i < node.count; ++i) {
     const RToken& child = node.child(i);
-    v = EvalRef(ctx, child, scratch, status);
-    if (status != STATUS_NORMAL) return status;
-    if (v->IsString()) return Fail(ctx, child.position, "Wrong type of array index");
-    const std::int64_t k = RealToInt64(v->real);
+    double real;
+    if (!child.number || !child.number(ctx, child, real)) {
+      v = EvalRef(ctx, child, scratch, status);
+      if (status != STATUS_NORMAL) return status;
+      if (v->IsString()) return Fail(ctx, child.position, "Wrong type of array index");
+      real = v->real;
+    }
+    const std::int64_t k = RealToInt64(real);
     if (k < 0) return Fail(ctx, child.position, "Negative array index");
     if (k >= kArrayDimension) return Fail(ctx, child.position, "Array index >= 32000");
     index = index * kArrayDimension + static_cast<int>(k);
@@ -264,14 +275,14 @@ int TargetAndIndex(RExecContext& ctx, const RToken& node, int& target, int& inde
   return STATUS_NORMAL;
 }
 
-[[gnu::cold, gnu::noinline]] int UnknownVariable(const RExecContext& ctx, const RToken& node,
+[[gnu::cold, gnu::noinline]] int UnknownVariable(const RExecution& ctx, const RToken& node,
                                                  int index) {
   std::string message = "Unknown variable " + VariableNameOf(node.id);
   if (index != 0) message += " or array index out of bounds";
   return Fail(ctx, node.position, message);
 }
 
-bool Load(RExecContext& ctx, int target, const RToken& node, int index, RValue& out) {
+bool Load(RExecution& ctx, int target, const RToken& node, int index, RValue& out) {
   const int id = node.id;
   switch (target) {
     case TARGET_LOCAL:
@@ -298,7 +309,7 @@ bool Load(RExecContext& ctx, int target, const RToken& node, int index, RValue& 
   }
 }
 
-bool Store(RExecContext& ctx, int target, const RToken& node, int index, const RValue& value) {
+bool Store(RExecution& ctx, int target, const RToken& node, int index, const RValue& value) {
   const int id = node.id;
   switch (target) {
     case TARGET_LOCAL:
@@ -326,7 +337,7 @@ bool Store(RExecContext& ctx, int target, const RToken& node, int index, const R
 
 // Reads a variable; a missing one is real 0 when the game treats
 // uninitialised variables as 0, else "Unknown variable ...".
-int ReadVariable(RExecContext& ctx, const RToken& node, int target, int index, RValue& out) {
+int ReadVariable(RExecution& ctx, const RToken& node, int target, int index, RValue& out) {
   if (Load(ctx, target, node, index, out)) return STATUS_NORMAL;
   if (UninitialisedAsZero()) {
     out.SetReal(0.0);
@@ -335,7 +346,7 @@ int ReadVariable(RExecContext& ctx, const RToken& node, int target, int index, R
   return UnknownVariable(ctx, node, index);
 }
 
-int Call(RExecContext& ctx, const RToken& node, RValue& out) {
+int Call(RExecution& ctx, const RToken& node, RValue& out) {
   ExecBuffers& buffers = Buffers();
   DepthGuard guard(buffers.call_depth);
   RValue* args = ArgumentsFor(buffers.call_depth);
@@ -353,17 +364,24 @@ int Call(RExecContext& ctx, const RToken& node, RValue& out) {
 // The operator of a compound assignment.
 int CompoundOperator(int assignment) {
   switch (assignment) {
-    case TOKEN_ASSIGN_PLUS: return OPERATOR_ADD;
-    case TOKEN_ASSIGN_MINUS: return OPERATOR_SUBTRACT;
-    case TOKEN_ASSIGN_TIMES: return OPERATOR_MULTIPLY;
-    case TOKEN_ASSIGN_DIVIDE: return OPERATOR_DIVIDE;
-    case TOKEN_ASSIGN_OR: return OPERATOR_BIT_OR;
-    case TOKEN_ASSIGN_AND: return OPERATOR_BIT_AND;
-    default: return OPERATOR_BIT_XOR;  // TOKEN_ASSIGN_XOR
+    case TOKEN_ASSIGN_PLUS:
+      return OPERATOR_ADD;
+    case TOKEN_ASSIGN_MINUS:
+      return OPERATOR_SUBTRACT;
+    case TOKEN_ASSIGN_TIMES:
+      return OPERATOR_MULTIPLY;
+    case TOKEN_ASSIGN_DIVIDE:
+      return OPERATOR_DIVIDE;
+    case TOKEN_ASSIGN_OR:
+      return OPERATOR_BIT_OR;
+    case TOKEN_ASSIGN_AND:
+      return OPERATOR_BIT_AND;
+    default:
+      return OPERATOR_BIT_XOR;  // TOKEN_ASSIGN_XOR
   }
 }
 
-int Assign(RExecContext& ctx, const RToken& node, RValue& result) {
+int Assign(RExecution& ctx, const RToken& node, RValue& result) {
   const RToken& variable = node.child(0);
   const RToken& expression = node.child(1);
   int target, index;
@@ -402,7 +420,7 @@ int Assign(RExecContext& ctx, const RToken& node, RValue& result) {
 
 // Both operands are always evaluated, left first; the result replaces the
 // left value.
-int EvalBinary(RExecContext& ctx, const RToken& node, RValue& out) {
+int EvalBinary(RExecution& ctx, const RToken& node, RValue& out) {
   const RToken& left_node = node.child(0);
   const RToken& right_node = node.child(1);
   RValue scratch;
@@ -434,7 +452,7 @@ int EvalBinary(RExecContext& ctx, const RToken& node, RValue& out) {
   return STATUS_NORMAL;
 }
 
-int Eval(RExecContext& ctx, const RToken& node, RValue& out) {
+int EvalNode(RExecution& ctx, const RToken& node, RValue& out) {
   switch (node.kind) {
     case NODE_CONSTANT:
       out = node.value;
@@ -469,8 +487,9 @@ int Eval(RExecContext& ctx, const RToken& node, RValue& out) {
 }
 
 // A condition as a real; a string fails with `message` at the statement.
-inline int Condition(RExecContext& ctx, const RToken& statement, const RToken& node,
+inline int Condition(RExecution& ctx, const RToken& statement, const RToken& node,
                      const char* message, double& value) {
+  if (node.number && node.number(ctx, node, value)) return STATUS_NORMAL;
   RValue scratch;
   int status;
   const RValue* v = EvalRef(ctx, node, scratch, status);
@@ -480,7 +499,7 @@ inline int Condition(RExecContext& ctx, const RToken& statement, const RToken& n
   return STATUS_NORMAL;
 }
 
-int ExecWhile(RExecContext& ctx, const RToken& node, RValue& result) {
+int ExecWhile(RExecution& ctx, const RToken& node, RValue& result) {
   for (;;) {
     double condition = 0;
     int status = Condition(ctx, node, node.child(0), "Boolean expression expected", condition);
@@ -492,7 +511,7 @@ int ExecWhile(RExecContext& ctx, const RToken& node, RValue& result) {
   }
 }
 
-int ExecDo(RExecContext& ctx, const RToken& node, RValue& result) {
+int ExecDo(RExecution& ctx, const RToken& node, RValue& result) {
   for (;;) {
     int status = Exec(ctx, node.child(0), result);
     if (status == STATUS_BREAK) return STATUS_NORMAL;
@@ -504,7 +523,7 @@ int ExecDo(RExecContext& ctx, const RToken& node, RValue& result) {
   }
 }
 
-int ExecFor(RExecContext& ctx, const RToken& node, RValue& result) {
+int ExecFor(RExecution& ctx, const RToken& node, RValue& result) {
   RValue scratch;
   int status = Exec(ctx, node.child(0), scratch);
   if (status != STATUS_NORMAL) return status;
@@ -521,7 +540,7 @@ int ExecFor(RExecContext& ctx, const RToken& node, RValue& result) {
   }
 }
 
-int ExecRepeat(RExecContext& ctx, const RToken& node, RValue& result) {
+int ExecRepeat(RExecution& ctx, const RToken& node, RValue& result) {
   RValue scratch;
   int status;
   const RValue* count = EvalRef(ctx, node.child(0), scratch, status);
@@ -538,7 +557,7 @@ int ExecRepeat(RExecContext& ctx, const RToken& node, RValue& result) {
 
 // Runs a with body for one instance: self becomes the instance and other the
 // previous self, both restored afterwards.
-int WithBody(RExecContext& ctx, const RToken& body, CInstance* inst, RValue& result) {
+int WithBody(RExecution& ctx, const RToken& body, CInstance* inst, RValue& result) {
   CInstance* const self = ctx.self;
   CInstance* const other = ctx.other;
   ctx.other = self;
@@ -551,7 +570,7 @@ int WithBody(RExecContext& ctx, const RToken& body, CInstance* inst, RValue& res
 
 // Iterating forms: continue goes on, break ends the statement normally.
 template <class CountFn, class AtFn>
-int WithEach(RExecContext& ctx, const RToken& body, RValue& result, CountFn count, AtFn at) {
+int WithEach(RExecution& ctx, const RToken& body, RValue& result, CountFn count, AtFn at) {
   const int n = count();
   for (int i = 0; i < n; ++i) {
     if (i >= count()) break;  // the list shrank under the body
@@ -565,12 +584,12 @@ int WithEach(RExecContext& ctx, const RToken& body, RValue& result, CountFn coun
 }
 
 // Single-instance forms pass the body's status on, continue becoming normal.
-int WithOne(RExecContext& ctx, const RToken& body, CInstance* inst, RValue& result) {
+int WithOne(RExecution& ctx, const RToken& body, CInstance* inst, RValue& result) {
   const int status = WithBody(ctx, body, inst, result);
   return status == STATUS_CONTINUE ? STATUS_NORMAL : status;
 }
 
-int ExecWith(RExecContext& ctx, const RToken& node, RValue& result) {
+int ExecWith(RExecution& ctx, const RToken& node, RValue& result) {
   RValue scratch;
   int status;
   const RValue* v = EvalRef(ctx, node.child(0), scratch, status);
@@ -613,7 +632,7 @@ bool SameValue(const RValue& a, const RValue& b) {
   return a.real == b.real;
 }
 
-int ExecSwitch(RExecContext& ctx, const RToken& node, RValue& result) {
+int ExecSwitch(RExecution& ctx, const RToken& node, RValue& result) {
   RValue value;
   int status = Eval(ctx, node.child(0), value);
   if (status != STATUS_NORMAL) return status;
@@ -642,7 +661,7 @@ int ExecSwitch(RExecContext& ctx, const RToken& node, RValue& result) {
   return STATUS_NORMAL;
 }
 
-int Exec(RExecContext& ctx, const RToken& node, RValue& result) {
+int ExecNode(RExecution& ctx, const RToken& node, RValue& result) {
   switch (node.kind) {
     case NODE_ASSIGN:
       return Assign(ctx, node, result);
@@ -699,7 +718,435 @@ int Exec(RExecContext& ctx, const RToken& node, RValue& result) {
   }
 }
 
+// --- The compiled form ------------------------------------------------------
+//
+// Handlers bound to the nodes when the code is compiled. The `Num...`
+// handlers evaluate side-effect-free nodes as reals; whenever they meet
+// anything else (a string, a missing variable, a fault) they give up, and
+// the node is run through its general handler, which forms the exact error.
+// Giving up is safe because nothing ran that could have changed anything.
+
+bool NumConstant(RExecution&, const RToken& node, double& out) {
+  out = node.value.real;
+  return true;
+}
+
+inline bool NumLocal(RExecution& ctx, const RToken& node, double& out) {
+  const RLocalSlot& slot = ctx.frame->slots[static_cast<std::size_t>(node.slot)];
+  if (!slot.exists || slot.value.kind != VALUE_REAL) return false;
+  out = slot.value.real;
+  return true;
+}
+
+bool NumVariable(RExecution& ctx, const RToken& node, double& out) {
+  const RValue* v = FindPlain(ctx, node.target, node);
+  if (!v || v->kind != VALUE_REAL) return false;
+  out = v->real;
+  return true;
+}
+
+// A built-in variable of self or other, through its getter (which reads and
+// changes nothing).
+bool NumBuiltin(RExecution& ctx, const RToken& node, double& out) {
+  const RBuiltinVariable* entry = FindBuiltinVariable(node.id);
+  if (!entry || !entry->getter) return false;
+  RValue v;
+  if (!entry->getter(node.target == TARGET_OTHER ? ctx.other : ctx.self, 0, v) ||
+      v.kind != VALUE_REAL)
+    return false;
+  out = v.real;
+  return true;
+}
+
+// The flattened index of a local array cell whose indices are side-effect
+// free; false when an index is not a real or out of range.
+inline bool CellIndex(RExecution& ctx, const RToken& node, int& index) {
+  index = 0;
+  for (int i = 1; i < node.count; ++i) {
+    const RToken& child = node.child(i);
+    double real;
+    if (!child.number(ctx, child, real)) return false;
+    const std::int64_t k = RealToInt64(real);
+    if (k < 0 || k >= kArrayDimension) return false;
+    index = index * kArrayDimension + static_cast<int>(k);
+  }
+  return true;
+}
+
+// A cell of a local array whose indices are side-effect free.
+bool NumLocalCell(RExecution& ctx, const RToken& node, double& out) {
+  int index;
+  if (!CellIndex(ctx, node, index)) return false;
+  const RLocalSlot& slot = ctx.frame->slots[static_cast<std::size_t>(node.slot)];
+  if (!slot.exists) return false;
+  const RValue* v = index == 0 ? &slot.value : FindCell(slot, index);
+  if (!v || v->kind != VALUE_REAL) return false;
+  out = v->real;
+  return true;
+}
+
+template <int OP>
+bool NumUnary(RExecution& ctx, const RToken& node, double& out) {
+  const RToken& operand = node.child(0);
+  double v;
+  if (!operand.number(ctx, operand, v)) return false;
+  if constexpr (OP == OPERATOR_NOT)
+    out = v < 0.5 ? 1.0 : 0.0;
+  else if constexpr (OP == OPERATOR_ADD)
+    out = v;
+  else if constexpr (OP == OPERATOR_SUBTRACT)
+    out = -v;
+  else
+    out = static_cast<double>(~RealToInt64(v));  // OPERATOR_BIT_NOT
+  return true;
+}
+
+// The binary operator OP on two reals, as ApplyBinary computes it; false
+// where ApplyBinary fails. A non-finite result of finite operands is the
+// arithmetic fault.
+template <int OP>
+inline bool RealBinary(double l, double r, double& out) {
+  if constexpr (OP == OPERATOR_ADD)
+    out = l + r;
+  else if constexpr (OP == OPERATOR_SUBTRACT)
+    out = l - r;
+  else if constexpr (OP == OPERATOR_MULTIPLY)
+    out = l * r;
+  else if constexpr (OP == OPERATOR_DIVIDE) {
+    if (r == 0.0) return false;
+    out = l / r;
+  } else if constexpr (OP == OPERATOR_LESS)
+    out = (l - r) < 0.0 ? 1.0 : 0.0;
+  else if constexpr (OP == OPERATOR_LESS_EQUAL)
+    out = (l - r) <= 0.0 ? 1.0 : 0.0;
+  else if constexpr (OP == OPERATOR_GREATER)
+    out = (l - r) > 0.0 ? 1.0 : 0.0;
+  else if constexpr (OP == OPERATOR_GREATER_EQUAL)
+    out = (l - r) >= 0.0 ? 1.0 : 0.0;
+  else if constexpr (OP == OPERATOR_EQUAL || OP == OPERATOR_EQUAL_ASSIGN)
+    out = (l - r) == 0.0 ? 1.0 : 0.0;
+  else if constexpr (OP == OPERATOR_NOT_EQUAL)
+    out = (l - r) != 0.0 ? 1.0 : 0.0;
+  else {
+    RValue left = RValue::Real(l);
+    if (ApplyBinary(OP, left, RValue::Real(r))) return false;
+    out = left.real;
+  }
+  if constexpr (OP == OPERATOR_ADD || OP == OPERATOR_SUBTRACT || OP == OPERATOR_MULTIPLY ||
+                OP == OPERATOR_DIVIDE || OP == OPERATOR_MOD || OP == OPERATOR_DIV) {
+    if (!std::isfinite(out) && std::isfinite(l) && std::isfinite(r)) ArithmeticFault();
+  }
+  return true;
+}
+
+// Operand shapes of a binary operator, each with its own handler so that
+// the commonest operands are read without a call.
+enum BinaryShape : int {
+  SHAPE_ANY,
+  SHAPE_CONSTANT_RIGHT,  // the right operand is a real constant
+  SHAPE_LOCAL_CONSTANT,  // a local and a real constant
+  SHAPE_LOCAL_LOCAL,     // two locals
+};
+
+template <int OP, int SHAPE>
+bool NumBinary(RExecution& ctx, const RToken& node, double& out) {
+  const RToken& left = node.child(0);
+  const RToken& right = node.child(1);
+  double l, r;
+  if constexpr (SHAPE == SHAPE_LOCAL_CONSTANT || SHAPE == SHAPE_LOCAL_LOCAL) {
+    if (!NumLocal(ctx, left, l)) return false;
+  } else {
+    if (!left.number(ctx, left, l)) return false;
+  }
+  if constexpr (SHAPE == SHAPE_ANY) {
+    if (!right.number(ctx, right, r)) return false;
+  } else if constexpr (SHAPE == SHAPE_LOCAL_LOCAL) {
+    if (!NumLocal(ctx, right, r)) return false;
+  } else {
+    r = right.value.real;
+  }
+  return RealBinary<OP>(l, r, out);
+}
+
+// The side-effect-free form of a binary operator, or null.
+template <int SHAPE>
+RNodeNumber NumBinaryFor(int op) {
+  switch (op) {
+    case OPERATOR_EQUAL_ASSIGN:
+      return NumBinary<OPERATOR_EQUAL_ASSIGN, SHAPE>;
+    case OPERATOR_AND:
+      return NumBinary<OPERATOR_AND, SHAPE>;
+    case OPERATOR_OR:
+      return NumBinary<OPERATOR_OR, SHAPE>;
+    case OPERATOR_LESS:
+      return NumBinary<OPERATOR_LESS, SHAPE>;
+    case OPERATOR_LESS_EQUAL:
+      return NumBinary<OPERATOR_LESS_EQUAL, SHAPE>;
+    case OPERATOR_EQUAL:
+      return NumBinary<OPERATOR_EQUAL, SHAPE>;
+    case OPERATOR_NOT_EQUAL:
+      return NumBinary<OPERATOR_NOT_EQUAL, SHAPE>;
+    case OPERATOR_GREATER_EQUAL:
+      return NumBinary<OPERATOR_GREATER_EQUAL, SHAPE>;
+    case OPERATOR_GREATER:
+      return NumBinary<OPERATOR_GREATER, SHAPE>;
+    case OPERATOR_ADD:
+      return NumBinary<OPERATOR_ADD, SHAPE>;
+    case OPERATOR_SUBTRACT:
+      return NumBinary<OPERATOR_SUBTRACT, SHAPE>;
+    case OPERATOR_MULTIPLY:
+      return NumBinary<OPERATOR_MULTIPLY, SHAPE>;
+    case OPERATOR_DIVIDE:
+      return NumBinary<OPERATOR_DIVIDE, SHAPE>;
+    case OPERATOR_DIV:
+      return NumBinary<OPERATOR_DIV, SHAPE>;
+    case OPERATOR_MOD:
+      return NumBinary<OPERATOR_MOD, SHAPE>;
+    case OPERATOR_XOR:
+      return NumBinary<OPERATOR_XOR, SHAPE>;
+    case OPERATOR_BIT_OR:
+      return NumBinary<OPERATOR_BIT_OR, SHAPE>;
+    case OPERATOR_BIT_AND:
+      return NumBinary<OPERATOR_BIT_AND, SHAPE>;
+    case OPERATOR_BIT_XOR:
+      return NumBinary<OPERATOR_BIT_XOR, SHAPE>;
+    case OPERATOR_SHIFT_LEFT:
+      return NumBinary<OPERATOR_SHIFT_LEFT, SHAPE>;
+    case OPERATOR_SHIFT_RIGHT:
+      return NumBinary<OPERATOR_SHIFT_RIGHT, SHAPE>;
+    default:
+      return nullptr;
+  }
+}
+
+// The compound assignment `op` on two reals; false where it fails.
+inline bool RealCompound(int assignment, double l, double r, double& out) {
+  switch (assignment) {
+    case TOKEN_ASSIGN_PLUS:
+      return RealBinary<OPERATOR_ADD>(l, r, out);
+    case TOKEN_ASSIGN_MINUS:
+      return RealBinary<OPERATOR_SUBTRACT>(l, r, out);
+    case TOKEN_ASSIGN_TIMES:
+      return RealBinary<OPERATOR_MULTIPLY>(l, r, out);
+    case TOKEN_ASSIGN_DIVIDE:
+      return RealBinary<OPERATOR_DIVIDE>(l, r, out);
+    case TOKEN_ASSIGN_OR:
+      return RealBinary<OPERATOR_BIT_OR>(l, r, out);
+    case TOKEN_ASSIGN_AND:
+      return RealBinary<OPERATOR_BIT_AND>(l, r, out);
+    case TOKEN_ASSIGN_XOR:
+      return RealBinary<OPERATOR_BIT_XOR>(l, r, out);
+    default:
+      return false;
+  }
+}
+
+int EvalConstant(RExecution&, const RToken& node, RValue& out) {
+  out = node.value;
+  return STATUS_NORMAL;
+}
+
+// A side-effect-free node: as a real when it is one, else the general way.
+int EvalNumber(RExecution& ctx, const RToken& node, RValue& out) {
+  double v;
+  if (node.number(ctx, node, v)) {
+    out.SetReal(v);
+    return STATUS_NORMAL;
+  }
+  return EvalNode(ctx, node, out);
+}
+
+int ExecBlock(RExecution& ctx, const RToken& node, RValue& result) {
+  for (int i = 0; i < node.count; ++i) {
+    const RToken& statement = node.child(i);
+    const int status = statement.exec(ctx, statement, result);
+    if (status != STATUS_NORMAL) return status;
+  }
+  return STATUS_NORMAL;
+}
+
+// A plain or compound assignment of the real v to an existing variable's
+// slot, done in place; false (nothing changed but the result) where the
+// general form must run.
+inline bool AssignReal(const RToken& node, RValue& slot, double v, RValue& result) {
+  if (node.id == TOKEN_ASSIGN) {
+    slot.SetReal(v);
+    result.SetReal(v);
+    return true;
+  }
+  double out;
+  if (slot.kind != VALUE_REAL) return false;
+  result.SetReal(v);
+  if (!RealCompound(node.id, slot.real, v, out)) return false;
+  slot.real = out;
+  result.real = out;
+  return true;
+}
+
+// An assignment to a variable with a fixed designator whose value is a
+// side-effect-free real, to a variable that exists: written in place.
+int AssignPlain(RExecution& ctx, const RToken& node, RValue& result) {
+  const RToken& variable = node.child(0);
+  const RToken& expression = node.child(1);
+  double v;
+  if (expression.number && expression.number(ctx, expression, v)) {
+    // Every variable list the slot can be in belongs to the running code,
+    // the instances or the global store, none of them read-only.
+    auto* slot = const_cast<RValue*>(FindPlain(ctx, variable.target, variable));
+    if (slot && AssignReal(node, *slot, v, result)) return STATUS_NORMAL;
+  }
+  return Assign(ctx, node, result);
+}
+
+// The same for a local of the frame, which a plain assignment creates.
+int AssignLocal(RExecution& ctx, const RToken& node, RValue& result) {
+  const RToken& expression = node.child(1);
+  double v;
+  if (expression.number && expression.number(ctx, expression, v)) {
+    RLocalSlot& slot = ctx.frame->slots[static_cast<std::size_t>(node.child(0).slot)];
+    if (node.id == TOKEN_ASSIGN) slot.exists = true;
+    if (slot.exists && AssignReal(node, slot.value, v, result)) return STATUS_NORMAL;
+  }
+  return Assign(ctx, node, result);
+}
+
+// A plain assignment to a cell of a local array whose indices are
+// side-effect free: the value is evaluated after the indices, as always.
+int AssignCell(RExecution& ctx, const RToken& node, RValue& result) {
+  const RToken& variable = node.child(0);
+  int index;
+  if (!CellIndex(ctx, variable, index)) return Assign(ctx, node, result);
+  const RToken& expression = node.child(1);
+  double v;
+  if (expression.number && expression.number(ctx, expression, v)) {
+    result.SetReal(v);
+  } else {
+    const int status = Eval(ctx, expression, result);
+    if (status != STATUS_NORMAL) return status;
+  }
+  StoreLocal(ctx, variable, index, result);
+  return STATUS_NORMAL;
+}
+
+int ExecIf(RExecution& ctx, const RToken& node, RValue& result) {
+  double condition = 0;
+  const int status = Condition(ctx, node, node.child(0), "Expression expected", condition);
+  if (status != STATUS_NORMAL) return status;
+  // Strictly above 0.5, whereas loops go on at 0.5 itself.
+  if (condition > 0.5) return Exec(ctx, node.child(1), result);
+  if (node.count > 2) return Exec(ctx, node.child(2), result);
+  return STATUS_NORMAL;
+}
+
+// Binds the handlers of one node; its children are bound already.
+void BindNode(RToken& node) {
+  node.exec = ExecNode;
+  node.eval = EvalNode;
+  node.number = nullptr;
+  auto all_numbers = [&node](int from) {
+    for (int i = from; i < node.count; ++i)
+      if (!node.child(i).number) return false;
+    return true;
+  };
+  switch (node.kind) {
+    case NODE_CONSTANT:
+      node.eval = EvalConstant;
+      if (node.value.kind == VALUE_REAL) node.number = NumConstant;
+      break;
+    case NODE_VARIABLE_FIXED:
+      if (node.target == TARGET_LOCAL && node.slot >= 0)
+        node.number = NumLocal;
+      else if (node.id > kMaxBuiltinVariableId)
+        node.number = NumVariable;
+      else if (node.target == TARGET_SELF || node.target == TARGET_OTHER ||
+               node.target == TARGET_UNSPECIFIED)
+        node.number = NumBuiltin;
+      break;
+    case NODE_VARIABLE:
+      if (node.slot >= 0 && node.count >= 2 && node.count <= 3 && all_numbers(1)) {
+        node.number = NumLocalCell;
+        node.eval = EvalNumber;
+      }
+      break;
+    case NODE_UNARY:
+      if (node.count == 1 && all_numbers(0)) {
+        switch (node.id) {
+          case OPERATOR_NOT:
+            node.number = NumUnary<OPERATOR_NOT>;
+            break;
+          case OPERATOR_ADD:
+            node.number = NumUnary<OPERATOR_ADD>;
+            break;
+          case OPERATOR_SUBTRACT:
+            node.number = NumUnary<OPERATOR_SUBTRACT>;
+            break;
+          case OPERATOR_BIT_NOT:
+            node.number = NumUnary<OPERATOR_BIT_NOT>;
+            break;
+          default:
+            break;
+        }
+      }
+      if (node.number) node.eval = EvalNumber;
+      break;
+    case NODE_BINARY:
+      if (node.count == 2 && all_numbers(0)) {
+        const bool local_left = node.child(0).number == NumLocal;
+        if (local_left && node.child(1).number == NumLocal)
+          node.number = NumBinaryFor<SHAPE_LOCAL_LOCAL>(node.id);
+        else if (node.child(1).number == NumConstant)
+          node.number = local_left ? NumBinaryFor<SHAPE_LOCAL_CONSTANT>(node.id)
+                                   : NumBinaryFor<SHAPE_CONSTANT_RIGHT>(node.id);
+        else
+          node.number = NumBinaryFor<SHAPE_ANY>(node.id);
+      }
+      if (node.number) node.eval = EvalNumber;
+      break;
+    case NODE_CALL:
+      node.exec = Call;
+      node.eval = Call;
+      break;
+    case NODE_ASSIGN: {
+      node.exec = Assign;
+      if (node.count != 2) break;
+      const RToken& variable = node.child(0);
+      if (variable.number == NumLocal)
+        node.exec = AssignLocal;
+      else if (variable.kind == NODE_VARIABLE_FIXED)
+        node.exec = AssignPlain;
+      else if (variable.number == NumLocalCell && node.id == TOKEN_ASSIGN)
+        node.exec = AssignCell;
+      break;
+    }
+    case NODE_BLOCK:
+      node.exec = ExecBlock;
+      break;
+    case NODE_IF:
+      node.exec = ExecIf;
+      break;
+    case NODE_WHILE:
+      node.exec = ExecWhile;
+      break;
+    case NODE_DO:
+      node.exec = ExecDo;
+      break;
+    case NODE_FOR:
+      node.exec = ExecFor;
+      break;
+    case NODE_REPEAT:
+      node.exec = ExecRepeat;
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
+
+void BindCode(std::vector<RToken>& nodes) {
+  // Children are laid out after their parent.
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) BindNode(*it);
+}
 
 bool Execute(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
   ClearCompileError();
@@ -719,7 +1166,8 @@ bool Execute(CInstance* self, CInstance* other, const CCode* code, RValue& resul
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
   if (buffers.execute_depth == 0) {
     buffers.stack_base = here;
-  } else if (buffers.execute_depth >= kMaxExecuteDepth || buffers.stack_base - here > kStackBudget) {
+  } else if (buffers.execute_depth >= kMaxExecuteDepth ||
+             buffers.stack_base - here > kStackBudget) {
     throw StepAbort("code nested too deeply");
   }
   DepthGuard guard(buffers.execute_depth);
@@ -733,7 +1181,7 @@ bool Execute(CInstance* self, CInstance* other, const CCode* code, RValue& resul
     RFrame* frame;
     ~FrameRelease() { frame->Release(); }
   } release{frame};
-  RExecContext ctx{self, other, frame, code};
+  RExecution ctx{self, other, frame, code};
   const RToken& root = *code->Root();
   int status;
   if (code->IsExpression())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
@@ -31,6 +32,10 @@ inline bool g_argument_relative = false;
 // from code); beyond it, or when nested executions have used 4 MB of stack,
 // the step is abandoned with StepAbort.
 inline constexpr int kMaxExecuteDepth = 1000;
+
+// Binds the compiled form of every node of a laid-out code tree (whose
+// children come after their parent); the compiler does it once per code.
+void BindCode(std::vector<RToken>& nodes);
 
 // Clears the error state, then runs a program or evaluates an expression into
 // `result`. A constant expression yields its constant at once. Fails with

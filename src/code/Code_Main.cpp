@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "code/Code_Error_Compile.h"
+#include "code/Code_Exec.h"
 #include "code/Code_Operator.h"
 #include "code/Code_Phase1.h"
 #include "code/Code_Phase2.h"
@@ -97,6 +98,7 @@ bool CCode::Compile() {
 
   LayoutTree(scratch->tree, nodes_);
   AssignLocalSlots();
+  BindCode(nodes_);
   if (expression && nodes_[0].kind == NODE_CONSTANT) {
     kind_ = CODE_CONSTANT_EXPRESSION;
     constant_ = nodes_[0].value;

@@ -40,6 +40,20 @@ enum NodeKind : std::int32_t {
   NODE_BINARY = 1011,
 };
 
+struct RExecution;
+struct RToken;
+
+// The compiled form of a node: the interpreter runs a node through the
+// handlers bound to it when the code is compiled (each chosen for the node's
+// kind, operator and operands), never by looking at its kind again.
+// `exec` runs the node as a statement and `eval` as an expression, both
+// returning an execution status. `number` is bound only to nodes that run no
+// other code and change nothing: it gives the node's value when that is a
+// real reached without any fault, and false otherwise (the caller then runs
+// `eval`, which forms the fault).
+using RNodeRun = int (*)(RExecution& ctx, const RToken& node, RValue& out);
+using RNodeNumber = bool (*)(RExecution& ctx, const RToken& node, double& out);
+
 // One node of the code tree. A tree is laid out in one array, each node's
 // children next to each other, so the interpreter walks it without chasing
 // separate allocations.
@@ -55,8 +69,14 @@ struct RToken {
   // The frame slot of a variable node whose designator is the constant
   // `local` (declared by var, or written local.name); -1 otherwise.
   std::int32_t slot = -1;
+  // The record a variable node last found in an instance or global list:
+  // tried first on the next access, so that a hit costs one comparison.
+  mutable std::int32_t hint = -1;
   const RToken* children = nullptr;
   RValue value;  // a constant node's value
+  RNodeRun exec = nullptr;
+  RNodeRun eval = nullptr;
+  RNodeNumber number = nullptr;
 
   const RToken& child(int i) const { return children[i]; }
 };
@@ -103,8 +123,8 @@ class CCode {
   void AssignLocalSlots();
   std::int32_t kind_;
   bool compiled_ = false;
-  std::string text_;  // scrambled
-  std::vector<RToken> nodes_;  // nodes_[0] is the root
+  std::string text_;                     // scrambled
+  std::vector<RToken> nodes_;            // nodes_[0] is the root
   std::vector<std::int32_t> local_ids_;  // the identifier of each frame slot
   RValue constant_;
 };

@@ -71,6 +71,19 @@ class CVariableList {
   bool GetValue(int id, int index, RValue& out) const;
   // The slot if it exists, else null; never applies the zero setting.
   const RValue* Find(int id, int index) const;
+  // The plain value of a record, or null. `hint` is the position where the
+  // record was last found: checked first, and updated after a search.
+  const RValue* FindPlain(int id, std::int32_t& hint) const {
+    const auto n = static_cast<std::size_t>(hint);
+    if (hint >= 0 && n < ids_.size() && ids_[n] == id) return &vars_[n].value;
+    const int i = IndexOf(id);
+    if (i < 0) return nullptr;
+    hint = i;
+    return &vars_[static_cast<std::size_t>(i)].value;
+  }
+  RValue* FindPlain(int id, std::int32_t& hint) {
+    return const_cast<RValue*>(static_cast<const CVariableList*>(this)->FindPlain(id, hint));
+  }
 
   // Stored form: 440, count, then per variable its id, plain value, number
   // of rows and each row's cell count and cells.
@@ -111,7 +124,8 @@ inline constexpr std::size_t kInitialGlobalMarks = 10000;
 // The globalvar marks, one per user identifier (index id - 100000). Read
 // inline, as every bare variable name asks; changed only by the functions
 // below.
-inline std::vector<std::uint8_t> g_globalvar_marks = std::vector<std::uint8_t>(kInitialGlobalMarks, 0);
+inline std::vector<std::uint8_t> g_globalvar_marks =
+    std::vector<std::uint8_t>(kInitialGlobalMarks, 0);
 // Whether globalvar declared this id (false below 100000 and past the marks).
 inline bool IsDeclaredGlobal(int id) {
   if (id < kUserVariableBase) return false;

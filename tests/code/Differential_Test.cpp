@@ -1,6 +1,6 @@
 // The interpreter against the former tree walker (Reference_Exec): a corpus
-// of generated programs (locals, arrays, instance, other and global
-// variables, every operator, loops, switch, with, calls, run-time errors)
+// of generated programs (locals, arrays, instance, other, global and
+// built-in variables, every operator, loops, switch, with, calls, run-time errors)
 // runs through both, and the output, result, error text and the variables
 // left behind must be the same.
 #include <gtest/gtest.h>
@@ -130,9 +130,21 @@ class Generator {
   }
 
   std::string Variable() {
-    static const char* const kNames[] = {"a",       "b",       "c",        "d",        "px",
-                                         "py",      "self.px", "other.py", "global.g", "(-7).b",
-                                         "local.e", "(0).px",  "all.py"};
+    static const char* const kNames[] = {"a",
+                                         "b",
+                                         "c",
+                                         "d",
+                                         "px",
+                                         "py",
+                                         "self.px",
+                                         "other.py",
+                                         "global.g",
+                                         "(-7).b",
+                                         "local.e",
+                                         "(0).px",
+                                         "all.py",
+                                         "test_builtin",
+                                         "other.test_builtin"};
     std::string name = Pick(kNames);
     const int shape = Range(0, 9);
     if (shape == 0) name += "[" + Index() + "]";
@@ -222,7 +234,8 @@ class Generator {
 
 TEST(Differential, GeneratedProgramsRunAsTheTreeWalkerRanThem) {
   // The instances behind the seam are bare variable lists: the vocabulary
-  // names no built-in variable.
+  // names no built-in variable but test_builtin, whose getter needs no
+  // instance (and which cannot be assigned).
   for (const char* name : {"a", "b", "c", "d", "e", "g", "i0", "j1", "w2", "px", "py"})
     ASSERT_GT(VariableIdOf(name), kMaxBuiltinVariableId) << name;
   Generator generator(16);

@@ -23,7 +23,9 @@ double Read(const CVariableList& list, int id, int index) {
 
 class UninitialisedAsZeroScope {
  public:
-  explicit UninitialisedAsZeroScope(bool on) : saved_(UninitialisedAsZero()) { SetUninitialisedAsZero(on); }
+  explicit UninitialisedAsZeroScope(bool on) : saved_(UninitialisedAsZero()) {
+    SetUninitialisedAsZero(on);
+  }
   ~UninitialisedAsZeroScope() { SetUninitialisedAsZero(saved_); }
 
  private:
@@ -35,14 +37,14 @@ constexpr int A = 100000, B = 100001;
 TEST(VariableList, ArraysFlattenAndGrowOnDemand) {
   CVariableList list;
   list.SetValue(A, 3, R(7));
-  EXPECT_EQ(Read(list, A, 1), 0);   // cells before the written one exist
+  EXPECT_EQ(Read(list, A, 1), 0);  // cells before the written one exist
   EXPECT_TRUE(std::isnan(Read(list, A, 4)));
-  EXPECT_EQ(Read(list, A, 0), 0);   // the plain value made with the record
+  EXPECT_EQ(Read(list, A, 0), 0);  // the plain value made with the record
 
   list.SetValue(A, 0, R(5));
   EXPECT_EQ(Read(list, A, FlattenIndex(0, 0)), 5);
   list.SetValue(A, FlattenIndex(0, 4), R(9));
-  EXPECT_EQ(Read(list, A, 4), 9);   // a[0,4] is a[4]
+  EXPECT_EQ(Read(list, A, 4), 9);  // a[0,4] is a[4]
 
   list.SetValue(B, FlattenIndex(2, 3), R(1));
   ASSERT_NE(list.FindVariable(B), nullptr);
@@ -132,6 +134,26 @@ CVariableList SampleList() {
   return list;
 }
 
+TEST(VariableList, RememberedPositionIsCheckedAgainstTheList) {
+  // One hint serves lists whose records lie in other orders, and lists
+  // cleared since: a stale position is never trusted.
+  CVariableList first, second;
+  first.SetValue(A, 0, R(1));
+  first.SetValue(B, 0, R(2));
+  second.SetValue(B, 0, R(20));
+  std::int32_t hint = -1;
+  ASSERT_NE(first.FindPlain(B, hint), nullptr);
+  EXPECT_EQ(hint, 1);
+  EXPECT_EQ(second.FindPlain(B, hint)->real, 20);
+  EXPECT_EQ(hint, 0);
+  EXPECT_EQ(first.FindPlain(B, hint)->real, 2);
+  second.Clear();
+  EXPECT_EQ(second.FindPlain(B, hint), nullptr);
+  second.SetValue(A, 0, R(5));
+  EXPECT_EQ(second.FindPlain(B, hint), nullptr);
+  EXPECT_EQ(second.FindPlain(A, hint)->real, 5);
+}
+
 TEST(VariableList, StoredFormRoundTrip) {
   const CVariableList list = SampleList();
   CStream stream;
@@ -171,7 +193,7 @@ TEST(VariableList, DamagedStoredFormsFailCleanly) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     return b;
   };
-  damaged.push_back(patched(4, 0x7fffffff));   // variable count
+  damaged.push_back(patched(4, 0x7fffffff));  // variable count
   damaged.push_back(patched(4, -1));
   damaged.push_back(patched(12, 7));           // first value's kind
   damaged.push_back(patched(24, 0x7ffffff0));  // first string's length
@@ -204,7 +226,7 @@ TEST(GlobalStore, DeclareSaveAndLoad) {
   EXPECT_FALSE(IsDeclaredGlobal(A));
   EXPECT_FALSE(IsDeclaredGlobal(5));
   DeclareGlobal(A);
-  DeclareGlobal(5);  // a built-in id is never marked
+  DeclareGlobal(5);                          // a built-in id is never marked
   DeclareGlobal(kUserVariableBase + 25000);  // past the first 10000 marks
   EXPECT_TRUE(IsDeclaredGlobal(A));
   EXPECT_FALSE(IsDeclaredGlobal(5));
@@ -305,7 +327,9 @@ class FakeRoom : public ::testing::Test {
     g_instances.active_count = [] { return static_cast<int>(active.size()); };
     g_instances.active_at = [](int i) { return C(active[static_cast<std::size_t>(i)]); };
     g_instances.family_count = [](int o) { return static_cast<int>(families[o].size()); };
-    g_instances.family_at = [](int o, int i) { return C(families[o][static_cast<std::size_t>(i)]); };
+    g_instances.family_at = [](int o, int i) {
+      return C(families[o][static_cast<std::size_t>(i)]);
+    };
     g_instances.find_by_id = [](int id) -> CInstance* {
       for (FakeInstance* f : active)
         if (f->id == id) return C(f);
@@ -332,8 +356,8 @@ TEST_F(FakeRoom, DesignatorsReachTheRightInstances) {
   EXPECT_EQ(Read(b.vars, A, 2), 5);
   ASSERT_TRUE(GetByTarget(4, A, 2, v));
   EXPECT_EQ(v.real, 5);
-  EXPECT_FALSE(GetByTarget(7, A, 0, v));      // an object without instances
-  EXPECT_TRUE(SetByTarget(7, A, 0, R(1)));    // writes nothing, succeeds
+  EXPECT_FALSE(GetByTarget(7, A, 0, v));    // an object without instances
+  EXPECT_TRUE(SetByTarget(7, A, 0, R(1)));  // writes nothing, succeeds
 
   EXPECT_TRUE(SetByTarget(100001, B, 0, R(8)));
   ASSERT_TRUE(GetByTarget(100001, B, 0, v));
@@ -376,7 +400,7 @@ TEST_F(FakeRoom, BuiltinVariablesGoThroughTheRegistry) {
   EXPECT_FALSE(GetInstanceVariable(C(&a), 9999, 0, v));       // outside the registry
   EXPECT_FALSE(SetByTarget(TARGET_ALL, rw + 1, 0, R(1)));
   EXPECT_EQ(a.vars.Count(), 0);
-  EXPECT_TRUE(SetInstanceVariable(C(&a), 10000, 0, R(3)));    // above 9999: user list
+  EXPECT_TRUE(SetInstanceVariable(C(&a), 10000, 0, R(3)));  // above 9999: user list
   EXPECT_EQ(Read(a.vars, 10000, 0), 3);
 }
 
