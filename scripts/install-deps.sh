@@ -13,6 +13,7 @@ packages=(
   lua5.4 xvfb x11-apps xdotool
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libenet-dev
+  libffi-dev
 )
 
 sudo_cmd=()

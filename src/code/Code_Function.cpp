@@ -10,6 +10,7 @@
 #include "code/Code_Error_Compile.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
+#include "code/Code_Run.h"
 #include "data/Game_Sections.h"
 #include "data/Support_Stream.h"
 
@@ -172,6 +173,13 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue& result, RV
                 int argc) {
   CScript* script = g_scripts.Get(index);
   if (!script) return false;
+  if (RunWithArguments(script->code.get(), self, other, result, args, argc, &Evaluate)) return true;
+  PrefixCompileError("In script " + g_scripts.Name(index) + ":\r");
+  return false;
+}
+
+bool RunWithArguments(const CCode* code, CInstance* self, CInstance* other, RValue& result,
+                      RValue* args, int argc, CodeRunner run) {
   if (argc < 0) argc = 0;
   if (argc > kMaxFunctionArguments) argc = kMaxFunctionArguments;
   // The caller's argument slots are set aside and come back whatever happens
@@ -206,7 +214,5 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue& result, RV
   } restore{saved, used};
 
   result.SetReal(0.0);
-  if (Evaluate(self, other, script->code.get(), result)) return true;
-  PrefixCompileError("In script " + g_scripts.Name(index) + ":\r");
-  return false;
+  return run(self, other, code, result);
 }

@@ -3,6 +3,13 @@
 #include "functions/Function_Variables.h"
 #include "run/Variable_Instance.h"
 
+// Families of their own units (Function_Code.cpp: code from texts and
+// variables by name; Function_Dates.cpp; Function_External.cpp: native
+// libraries).
+void RegisterCodeFunctions();
+void RegisterDateFunctions();
+void RegisterExternalFunctions();
+
 void RegisterBuiltinFunctions() {
   static bool registered = false;
   if (registered) return;
@@ -26,6 +33,9 @@ void RegisterBuiltinFunctions() {
   RegisterMultiplayerFunctions();
   RegisterParticleFunctions();
   RegisterSurfaceFunctions();
+  RegisterCodeFunctions();
+  RegisterDateFunctions();
+  RegisterExternalFunctions();
 }
 
 void RegisterBuiltinVariables() {

@@ -14,6 +14,7 @@
 #include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "data/Included_File.h"
 #include "functions/Function_Families.h"
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Path.h"
@@ -600,18 +601,36 @@ FN(F_FilenameChangeExt) {
   result.SetString(RString(FileNameChangeExt(ArgString(args[0]), ArgString(args[1]))));
 }
 
-// ---- Included files. The game's included files are not read from the game
-// data yet, so no name matches one. ----
+// ---- Included files ----
 
-FN(F_ExportIncludeFile) { Error("Trying to export non-existing file."); }
+FN(F_ExportIncludeFile) {
+  CDataFile* file = IncludedFile(IncludedFileIndex(ArgString(args[0])));
+  if (!file) {
+    Error("Trying to export non-existing file.");
+    return;
+  }
+  Bool(result, ExportIncludedFile(*file, SecureMode(), &Error));
+}
 FN(F_ExportIncludeFileLocation) {
   if (SecureMode()) {
     Error("In secure mode you cannot export a file to a location.");
     return;
   }
-  Error("Trying to export non-existing file.");
+  CDataFile* file = IncludedFile(IncludedFileIndex(ArgString(args[0])));
+  if (!file) {
+    Error("Trying to export non-existing file.");
+    return;
+  }
+  Bool(result, ExportIncludedFileTo(*file, PlatformResolvePath(ArgString(args[1]))));
 }
-FN(F_DiscardIncludeFile) { Error("Trying to discard non-existing file."); }
+FN(F_DiscardIncludeFile) {
+  CDataFile* file = IncludedFile(IncludedFileIndex(ArgString(args[0])));
+  if (!file) {
+    Error("Trying to discard non-existing file.");
+    return;
+  }
+  FreeIncludedFileData(*file);
+}
 
 }  // namespace
 

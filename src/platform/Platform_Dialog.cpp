@@ -297,3 +297,13 @@ void PlatformDialogEnd() {
 void PlatformSetClipboardText(std::string_view text) {
   SDL_SetClipboardText(std::string(text).c_str());
 }
+
+bool PlatformClipboardHasText() { return SDL_HasClipboardText() == SDL_TRUE; }
+
+std::string PlatformGetClipboardText() {
+  char* text = SDL_GetClipboardText();
+  if (!text) return {};
+  std::string copy(text);
+  SDL_free(text);
+  return copy;
+}

@@ -48,3 +48,6 @@ void PlatformDialogEnd();
 
 // Puts text on the system clipboard.
 void PlatformSetClipboardText(std::string_view text);
+// Whether the system clipboard holds text, and that text (empty when none).
+bool PlatformClipboardHasText();
+std::string PlatformGetClipboardText();

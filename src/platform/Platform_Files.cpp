@@ -50,6 +50,12 @@ bool PlatformDeleteFile(const std::string& path) {
   return PlatformIsFile(path) && unlink(path.c_str()) == 0;
 }
 
+bool PlatformDeleteRegularFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         unlink(path.c_str()) == 0;
+}
+
 bool PlatformRenameFile(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty()) return false;
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;

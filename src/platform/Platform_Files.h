@@ -23,6 +23,9 @@ bool PlatformIsFile(const std::string& path);
 bool PlatformIsDirectory(const std::string& path);
 // Deletes a file (never a folder).
 bool PlatformDeleteFile(const std::string& path);
+// Deletes the entry only while it is a regular file itself (not a folder,
+// not a link to something else).
+bool PlatformDeleteRegularFile(const std::string& path);
 // Renames a file or folder; never replaces an existing target.
 bool PlatformRenameFile(const std::string& from, const std::string& to);
 // Copies a file's bytes to target, replacing it; the target is written

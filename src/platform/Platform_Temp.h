@@ -23,3 +23,9 @@ std::string TempFileName(std::string_view suffix);
 // Whether a name from game data can become a file in the temporary folder:
 // not empty, no separator of either kind, not "." or "..", no drive form.
 bool IsPlainFileName(std::string_view name);
+// Whether a name from game data can become a file below a folder: a plain
+// relative path whose parts are separated by '/' or '\\', not empty, not
+// absolute, without a drive form and without a ".." part.
+bool IsPlainRelativePath(std::string_view name);
+// The name with every '\\' turned into '/'.
+std::string SlashedPath(std::string_view name);

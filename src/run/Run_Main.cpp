@@ -20,6 +20,7 @@
 #include "run/IO_State.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Command.h"
+#include "run/Run_Extensions.h"
 #include "run/Run_Handle_Collision.h"
 #include "run/Run_Handle_Others.h"
 #include "run/Run_Resources.h"
@@ -311,6 +312,7 @@ void GameStart() {
   g_run.transition_kind = 0;
   RandomSeedForGameStart();
   g_resources.run_library_init();
+  if (!g_run_extensions.initialize()) return;
   // The pointer over the game window as the game settings ask.
   g_run_display.set_cursor(g_settings.show_cursor ? kCursorDefault : kCursorNone);
   g_run.room_states.clear();
@@ -399,7 +401,7 @@ void GameEnd() {
   g_current_room = nullptr;
   g_run.room_states.clear();
   g_run.carried.clear();
-  g_run_display.set_cursor(kCursorDefault);
+  if (g_run_extensions.finalize()) g_run_display.set_cursor(kCursorDefault);
 }
 
 void GotoRoom(int index) {

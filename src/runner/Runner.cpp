@@ -10,9 +10,12 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "data/Game_Sections.h"
+#include "data/Included_File.h"
 #include "data/Option_Main.h"
 #include "data/Option_Run.h"
 #include "data/Support_Stream.h"
+#include "functions/Function_Extensions.h"
+#include "functions/Function_External.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Start.h"
 #include "network/Network_Play.h"
@@ -52,10 +55,19 @@ constexpr RSectionStep kSectionSteps[kGameSectionCount] = {
     {GameSection::RoomOrder, 49, "Loading room order"},
 };
 
-// Included files and extension packages are not loaded yet: a game that
-// holds any is refused when its section is read, so these steps have
-// nothing to prepare.
-bool NothingToPrepare() { return true; }
+// "Preparing extension pacakges": constants that cannot be defined show
+// their message and the preparation goes on.
+bool PrepareExtensionsStep() {
+  return PrepareExtensions([](std::string_view text) { ShowStartMessage(text); });
+}
+
+// "Extracting included files": every file exported to its place; a failure
+// to write is silent, a refusal in secure mode is a run-time error.
+bool ExportIncludedFilesStep() {
+  ExportAllIncludedFiles(SecureMode(),
+                         [](std::string_view message) { ReportError(message, false); });
+  return true;
+}
 
 // "Preparing constants": each bad name or value shows its plain message box
 // and the start stops.
@@ -86,8 +98,9 @@ struct RPrepareStep {
 };
 
 constexpr RPrepareStep kPrepareSteps[] = {
-    {50, "Extracting included files", &NothingToPrepare, "Failed to extract the included files."},
-    {54, "Preparing extension pacakges", &NothingToPrepare,
+    {50, "Extracting included files", &ExportIncludedFilesStep,
+     "Failed to extract the included files."},
+    {54, "Preparing extension pacakges", &PrepareExtensionsStep,
      "Failed to prepare extension packages."},
     {56, "Preparing constants", &DefineConstantsStep, "Failed to define the constants."},
     {58, "Compiling scripts", &CompileScripts, "Failed to compile the scripts."},
@@ -239,11 +252,12 @@ bool PrepareGame() {
 }
 
 void ShutDownGame() {
-  // The embedded library needs no release: it was never loaded. Included
-  // files are not part of the runner yet.
+  // The embedded library needs no release: it was never loaded.
   DisplayReleaseDevice();
   SoundEngineClose();
   MplayShutdown();
+  RemoveAllIncludedFiles(SecureMode());
+  FreeAllExternalLibraries();
 }
 
 bool RunGame(int& status) {

@@ -5,13 +5,16 @@
 #include "code/Code_Function.h"
 #include "code/Instance_Seam.h"
 #include "data/Background_Class.h"
+#include "data/Extension_Package.h"
 #include "data/Font_Class.h"
 #include "data/Game_Sections.h"
+#include "data/Included_File.h"
 #include "data/Path_Class.h"
 #include "data/Room_Class.h"
 #include "data/Sprite_Main.h"
 #include "data/Texture_Seam.h"
 #include "dialogs/Dialog_Error.h"
+#include "functions/Function_Extensions.h"
 #include "functions/Function_Families.h"
 #include "graphics/Graphics_Start.h"
 #include "graphics/Graphics_Texture.h"
@@ -20,6 +23,7 @@
 #include "particles/Particle_System.h"
 #include "run/IO_Main.h"
 #include "run/Object_Lists.h"
+#include "run/Run_Extensions.h"
 #include "run/Run_Main.h"
 #include "sound/Sound_Class.h"
 #include "sound/Sound_Main.h"
@@ -38,6 +42,8 @@ void InstallSectionReaders() {
   SetSectionLoader(GameSection::TimeLines, &LoadTimeLineActions);
   SetSectionLoader(GameSection::Objects, &LoadObjectActions);
   SetSectionLoader(GameSection::Rooms, &LoadRooms);
+  SetSectionLoader(GameSection::IncludedFiles, &LoadIncludedFiles);
+  SetSectionLoader(GameSection::ExtensionPackages, &LoadExtensionPackages);
 }
 
 }  // namespace
@@ -49,6 +55,14 @@ void WireProgram() {
   // Game code sees the instances of the current room; rooms hold instances.
   g_instances = InstancesForCode();
   g_room_instances = InstancesForRooms();
+  // Game code calls the functions of the extension packages; every game
+  // start and end runs their initialisation and finalisation.
+  g_extension_functions = ExtensionFunctionSeam{
+      .find = &FindExtensionFunction,
+      .argument_count = &ExtensionArgumentCount,
+      .call = &CallExtensionFunction,
+  };
+  g_run_extensions = RunExtensions{.initialize = &InitExtensions, .finalize = &FinalizeExtensions};
   // Resources become textures of the drawing device.
   g_texture_seam = TexturesForResources();
   // The main loop draws through the drawing layer.

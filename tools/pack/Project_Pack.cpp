@@ -401,14 +401,6 @@ void ProjectReader::ReadSettings() {
 #undef SETTING_INT
 }
 
-// Extension packages and included files have no reader in the runner yet:
-// their lists must stay empty.
-void ProjectReader::ReadUnsupported() {
-  for (const char* key : {"extension_packages", "included_files"})
-    if (Has(manifest_, key) && !(manifest_[key].is_array() && manifest_[key].empty()))
-      Error(key, std::string(key) + " are not supported yet");
-}
-
 // Sounds: a file of any type (its bytes travel whole), the kind by word,
 // effects as flags, volume, pan and preload.
 void ProjectReader::ReadSounds() {
@@ -665,6 +657,11 @@ std::string g_constant_message;
 
 }  // namespace
 
+namespace {
+// The project's extension functions while its code is checked.
+const std::vector<std::pair<std::string, std::int32_t>>* g_project_extension_functions = nullptr;
+}  // namespace
+
 void ProjectReader::CheckCode() {
   // Script names must be known for calls to compile; the store is this
   // program's own and holds no code.
@@ -679,6 +676,19 @@ void ProjectReader::CheckCode() {
     if (!DefineGameConstant(name, value, [](std::string_view text) { g_constant_message = text; }))
       Error("constants." + name, g_constant_message);
   }
+  // The packages' functions are known to the compiler by name.
+  g_project_extension_functions = &extension_functions_;
+  const ExtensionFunctionSeam saved_seam = g_extension_functions;
+  g_extension_functions.find = [](std::string_view name) {
+    for (std::size_t i = 0; i < g_project_extension_functions->size(); ++i)
+      if ((*g_project_extension_functions)[i].first == name) return static_cast<int>(i);
+    return -1;
+  };
+  g_extension_functions.argument_count = [](int id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= g_project_extension_functions->size())
+      return -100;
+    return (*g_project_extension_functions)[static_cast<std::size_t>(id)].second;
+  };
   for (const RCodePiece& piece : code_) {
     ClearCompileError();
     CCode code(piece.text, false);
@@ -692,6 +702,7 @@ void ProjectReader::CheckCode() {
     int id = -1;
     if (!FindFunction(name, id)) Error(where, "unknown function or script \"" + name + "\"");
   }
+  g_extension_functions = saved_seam;
   scripts.Clear();
   ResetGameConstants();
 }
@@ -719,7 +730,7 @@ bool ProjectReader::Run() {
   CollectNames();
   ReadGame();
   ReadSettings();
-  ReadUnsupported();
+  ReadExtensionPackages();
   ReadSounds();
   ReadSprites();
   ReadBackgrounds();
@@ -730,6 +741,7 @@ bool ProjectReader::Run() {
   ReadObjects();
   ReadRooms();
   ReadRoomOrder();
+  ReadIncludedFiles();
   ReadGameInformation();
   CheckCode();
   return errors_.empty();

@@ -81,7 +81,8 @@ class ProjectReader {
   void ReadGame();
   void ReadSettings();
   RBitmapBytes Picture(const Json& obj, const char* key, const std::string& where);
-  void ReadUnsupported();
+  void ReadExtensionPackages();  // Project_Pack_Extensions.cpp
+  void ReadIncludedFiles();
   void ReadSounds();
   void ReadSprites();
   void ReadBackgrounds();
@@ -106,4 +107,5 @@ class ProjectReader {
   std::vector<std::pair<std::int32_t, std::int32_t>> background_sizes_;
   std::vector<RCodePiece> code_;
   std::vector<std::pair<std::string, std::string>> function_calls_;  // where, name
+  std::vector<std::pair<std::string, std::int32_t>> extension_functions_;  // name, argument count
 };

@@ -12,8 +12,10 @@
 #include "code/Code_Function.h"
 #include "data/Action_Record.h"
 #include "data/Background_Class.h"
+#include "data/Extension_Package.h"
 #include "data/Font_Class.h"
 #include "data/Game_Sections.h"
+#include "data/Included_File.h"
 #include "data/Object_Class.h"
 #include "data/Option_Main.h"
 #include "data/Room_Class.h"
@@ -73,6 +75,10 @@ struct RGameModel {
   RGameInformationRecord information;
   std::vector<std::string> library_init_code;
   std::vector<std::int32_t> room_order;
+  // Extension packages with each file's contents, and included files.
+  std::vector<std::pair<std::shared_ptr<CExtensionPackage>, std::vector<std::vector<std::uint8_t>>>>
+      packages;
+  std::vector<std::shared_ptr<CDataFile>> included;
 };
 
 void Expect(bool ok, const std::string& what) {
@@ -216,7 +222,13 @@ RGameModel ReadGame(std::vector<std::uint8_t> bytes) {
   s.ReadBytes(g.guid.data(), g.guid.size());
 
   Section(s, GameSection::ExtensionPackages, "extension packages");
-  Expect(s.ReadCount(4) == 0, "the game has extension packages, which cannot be unpacked yet");
+  const std::int32_t packages = s.ReadCount(4);
+  for (std::int32_t i = 0; i < packages; ++i) {
+    auto package = std::make_shared<CExtensionPackage>();
+    std::vector<std::vector<std::uint8_t>> contents;
+    Expect(package->ReadRecord(s, contents), "an extension package is damaged");
+    g.packages.emplace_back(package, std::move(contents));
+  }
   ReadList(s, GameSection::Sounds, "sounds", g.sounds, [](CStream& in, PackSound& out) {
     Expect(ReadPackSound(in, out), "a sound has a wrong version");
   });
@@ -242,7 +254,12 @@ RGameModel ReadGame(std::vector<std::uint8_t> bytes) {
   g.last_instance_id = s.ReadInt();
   g.last_tile_id = s.ReadInt();
   Section(s, GameSection::IncludedFiles, "included files");
-  Expect(s.ReadCount(4) == 0, "the game has included files, which cannot be unpacked yet");
+  const std::int32_t included = s.ReadCount(4);
+  for (std::int32_t i = 0; i < included; ++i) {
+    auto file = std::make_shared<CDataFile>();
+    Expect(file->Read(s), "an included file is damaged");
+    g.included.push_back(file);
+  }
   Expect(LoadGameInformationRecord(s, g.information), "the game information has a wrong version");
   Section(s, GameSection::LibraryInitCode, "library initialisation code");
   const std::int32_t inits = s.ReadCount(4);
@@ -284,6 +301,8 @@ class ProjectWriter {
   Json Objects();
   Json Rooms();
   Json Information();
+  Json ExtensionPackages();
+  Json IncludedFiles();
 
   const RGameModel& g_;
   fs::path dir_;
@@ -786,6 +805,79 @@ Json ProjectWriter::Information() {
   return j;
 }
 
+// Each package's files go into extensions/<package>/ (a language file is
+// written as stored), each included file's bytes into included/.
+Json ProjectWriter::ExtensionPackages() {
+  static const char* const kKinds[] = {"library", "code", "empty", "other"};
+  Json list = Json::array();
+  for (const auto& [package, contents] : g_.packages) {
+    Json p = {{"name", TextToJson(package->name)}, {"folder", TextToJson(package->folder_name)}};
+    Json files = Json::array();
+    for (std::size_t i = 0; i < package->files.size(); ++i) {
+      const CExtensionFile& file = package->files[i];
+      Json f = {{"file", TextToJson(file.file_name)}};
+      if (file.kind >= 1 && file.kind <= 4) f["kind"] = kKinds[file.kind - 1];
+      if (file.kind != EXTENSION_EMPTY) {
+        const std::string path = FreshPath("extensions/" + SafeFileName(package->name),
+                                           fs::path(file.file_name).stem().string(),
+                                           fs::path(file.file_name).extension().string());
+        Write(path, contents[i].data(), contents[i].size());
+        f["source"] = path;
+      }
+      if (!file.init_name.empty()) f["init"] = TextToJson(file.init_name);
+      if (!file.final_name.empty()) f["final"] = TextToJson(file.final_name);
+      Json functions = Json::array();
+      for (const CExtensionFunction& fn : file.functions) {
+        Json j = {{"name", TextToJson(fn.name)}, {"id", fn.id}};
+        if (fn.external_name != fn.name) j["external"] = TextToJson(fn.external_name);
+        if (fn.argc < 0) {
+          j["arguments"] = "any";
+        } else {
+          Json args = Json::array();
+          for (std::int32_t a = 0; a < fn.argc && a < 17; ++a)
+            args.push_back(fn.argument_types[static_cast<std::size_t>(a)] == kExtensionString
+                               ? "string"
+                               : "real");
+          j["arguments"] = args;
+        }
+        if (fn.result_type == kExtensionString) j["result"] = "string";
+        if (fn.convention != kExtensionCdecl) j["convention"] = "stdcall";
+        functions.push_back(j);
+      }
+      if (!functions.empty()) f["functions"] = functions;
+      if (!file.constants.empty()) {
+        Json c = Json::object();
+        for (const CExtensionConstant& k : file.constants) c[k.name] = TextToJson(k.value);
+        f["constants"] = c;
+      }
+      files.push_back(f);
+    }
+    p["files"] = files;
+    list.push_back(p);
+  }
+  return list;
+}
+
+Json ProjectWriter::IncludedFiles() {
+  static const char* const kModes[] = {"none", "temp", "working", "folder"};
+  Json list = Json::array();
+  for (const auto& file : g_.included) {
+    Json j = {{"file", TextToJson(file->file_name)}};
+    const std::string path = FreshPath("included", fs::path(file->file_name).stem().string(),
+                                       fs::path(file->file_name).extension().string());
+    Write(path, file->data.data(), file->data.size());
+    j["source"] = path;
+    if (file->export_mode >= 0 && file->export_mode <= 3 && file->export_mode != 2)
+      j["export"] = kModes[file->export_mode];
+    if (!file->export_folder.empty()) j["folder"] = TextToJson(file->export_folder);
+    if (file->overwrite) j["overwrite"] = true;
+    if (!file->free_after_export) j["free_after_export"] = false;
+    if (!file->remove_at_end) j["remove_at_end"] = false;
+    list.push_back(j);
+  }
+  return list;
+}
+
 void ProjectWriter::Run() {
   Json m = Json::object();
   m["game_id"] = g_.game_id;
@@ -851,6 +943,8 @@ void ProjectWriter::Run() {
   }
   if (g_.last_instance_id != top_instance) m["last_instance_id"] = g_.last_instance_id;
   if (g_.last_tile_id != top_tile) m["last_tile_id"] = g_.last_tile_id;
+  if (!g_.packages.empty()) m["extension_packages"] = ExtensionPackages();
+  if (!g_.included.empty()) m["included_files"] = IncludedFiles();
   if (Json i = Information(); !i.empty()) m["game_information"] = i;
   if (!g_.library_init_code.empty()) {
     Json l = Json::array();
