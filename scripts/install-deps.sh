@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   lua5.4 xvfb x11-apps xdotool
   libfreetype-dev libfontconfig-dev fonts-liberation2
+  libavformat-dev libavcodec-dev libswscale-dev
 )
 
 sudo_cmd=()

@@ -23,6 +23,8 @@ void RegisterBuiltinFunctions() {
   RegisterResourceFunctions();
   RegisterSpriteFunctions();
   RegisterSoundFunctions();
+  RegisterDialogFunctions();
+  RegisterSplashFunctions();
 }
 
 void RegisterBuiltinVariables() {

@@ -34,3 +34,5 @@ void RegisterMotionFunctions();         // Function_Motion.cpp: movement, paths 
 void RegisterResourceFunctions();       // Function_Resources.cpp: scripts, objects, rooms...
 void RegisterSpriteFunctions();         // Function_Sprites.cpp: sprites and backgrounds
 void RegisterSoundFunctions();          // Function_Sound.cpp
+void RegisterDialogFunctions();           // dialogs/Dialog_Functions.cpp: messages, high scores
+void RegisterSplashFunctions();           // dialogs/Dialog_Splash_Functions.cpp

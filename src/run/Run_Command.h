@@ -10,5 +10,8 @@ void SaveGame(const std::string& file);
 // Restores the game state from `file` (F6, and the pending load between
 // steps).
 void LoadGame(const std::string& file);
-// Shows the game information window (F1).
+// Shows the game information window (F1, `show_info`); nothing in
+// headless runs.
 void ShowGameInformation();
+// The window that shows it, installed by the runner's windows.
+inline void (*g_game_information_window)() = nullptr;

@@ -12,11 +12,16 @@
 #include "data/Sprite_Main.h"
 #include "data/Texture_Seam.h"
 #include "dialogs/Dialog_Error.h"
+#include "dialogs/Dialog_Highscore.h"
+#include "dialogs/Dialog_Info.h"
+#include "dialogs/Dialog_Message.h"
+#include "dialogs/Dialog_Splash.h"
 #include "functions/Function_Families.h"
 #include "graphics/Graphics_Start.h"
 #include "graphics/Graphics_Texture.h"
 #include "run/IO_Main.h"
 #include "run/Object_Lists.h"
+#include "run/Run_Command.h"
 #include "run/Run_Main.h"
 #include "sound/Sound_Class.h"
 #include "sound/Sound_Main.h"
@@ -53,6 +58,12 @@ void WireProgram() {
   // The error channel shows the error window over the game, clears the
   // input after it, and stops the game.
   g_error_form_view = ErrorFormOnScreen();
+  // The message window and the high-score table show inside the game window.
+  g_message_form_view = MessageFormOnScreen();
+  g_highscore_view = HighscoreOnScreen();
+  g_splash_view = SplashOnScreen();
+  g_info_view = InfoOnScreen();
+  g_game_information_window = &GameInformationShow;
   g_error_hooks = ErrorChannelHooks{
       .show_window = [](std::string_view message,
                         bool fatal) { return ErrorForm().ShowError(message, fatal); },
