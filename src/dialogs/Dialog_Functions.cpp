@@ -5,7 +5,6 @@
 // buttons used in the window do not reach the game.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 
 #include "code/Code_Arguments.h"
@@ -38,16 +37,6 @@ std::string ArgText(const RValue& v) {
 #define S(i) ArgString(args[i])
 
 RMessageSettings& Style() { return MessageForm().settings; }
-
-// An answer read as a whole number: optional blanks, a sign and decimal
-// digits that fit 32 bits; false for anything else.
-bool ParseInteger(std::string_view text, std::int32_t& out) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc() && end == text.data() + text.size();
-}
 
 // A window the runner cannot show yet: the game learns why it did not
 // appear and goes on with the result of a cancelled window.
@@ -85,7 +74,7 @@ FN(F_GetInteger) {
   const std::int32_t fallback = I(1);
   const std::string answer = MessageForm().GetString(ArgText(args[0]), std::to_string(fallback));
   std::int32_t value = 0;
-  result.SetReal(ParseInteger(answer, value) ? value : fallback);
+  result.SetReal(MessageInteger(answer, value) ? value : fallback);
   ClearInput();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -11,6 +12,17 @@ std::string MessageLineBreaks(std::string_view text) {
   std::string out = ConvertHashes(text);
   std::replace(out.begin(), out.end(), '\r', '\n');
   return out;
+}
+
+bool MessageInteger(std::string_view text, std::int32_t& out) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return false;
+  }
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size();
 }
 
 char ButtonShortcut(std::string_view caption) {

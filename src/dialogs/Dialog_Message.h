@@ -22,6 +22,10 @@ inline constexpr std::int32_t kMessageInputColor = 3947580;  // blue-green-red
 
 // The text with every "#" a line feed, except "\#", which becomes "#".
 std::string MessageLineBreaks(std::string_view text);
+// An answer read as a whole number (`get_integer`): optional leading
+// blanks, a sign and decimal digits that fit 32 bits; false for anything
+// else.
+bool MessageInteger(std::string_view text, std::int32_t& out);
 // The character after the caption's last "&", or 0.
 char ButtonShortcut(std::string_view caption);
 

@@ -28,6 +28,25 @@ TEST(MessageText, ShortcutIsTheLetterAfterTheLastAmpersand) {
   }
 }
 
+TEST(MessageText, IntegerAnswers) {
+  const struct {
+    const char* text;
+    bool ok;
+    std::int32_t value;
+  } cases[] = {{"12", true, 12},         {" -7", true, -7},
+               {"+3", true, 3},          {"12a", false, 0},
+               {"", false, 0},           {"1.5", false, 0},
+               {"2147483648", false, 0}, {"-2147483648", true, INT32_MIN},
+               {"12 ", false, 0},        {"+-1", false, 0}};
+  for (const auto& c : cases) {
+    std::int32_t v = 0;
+    EXPECT_EQ(MessageInteger(c.text, v), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+}
+
 TEST(MessageKeys, EscapeEnterSpaceAndShortcuts) {
   const char shortcuts[3] = {'Y', 0, 'r'};  // "&Yes", "", "&retry"
   const struct {

@@ -161,8 +161,8 @@ void WriteGame(const std::string& folder) {
   // A 320 x 240 picture, shown twice as large in the 640 x 480 window.
   std::vector<std::uint32_t> green(320 * 240, 0xFF00FF00u);
   ASSERT_TRUE(PlatformSavePng(folder + "/pic.png", 320, 240, green.data()));
-  // Two seconds of blue.
-  std::ofstream(folder + "/clip.avi", std::ios::binary) << RawAvi(20, 255, 0, 0);
+  // Four seconds of blue.
+  std::ofstream(folder + "/clip.avi", std::ios::binary) << RawAvi(40, 255, 0, 0);
 }
 
 const char* kScript = R"sh(
