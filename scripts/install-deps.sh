@@ -14,6 +14,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libenet-dev
   libffi-dev
+  libavformat-dev libavcodec-dev libswscale-dev
 )
 
 sudo_cmd=()

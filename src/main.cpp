@@ -43,9 +43,12 @@ int main(int argc, char** argv) {
     case RunnerAction::Run: break;
   }
   if (options.game_file.empty()) {
-    // Without a game file the runner would ask for one; that dialog does not
-    // exist yet, and in headless mode nobody could answer it.
-    std::fputs("encore: no game file given\n", stderr);
+    // Without a game file the runner would ask for one in a window; that
+    // dialog does not exist yet, and in headless mode nobody could answer it.
+    std::fputs(options.headless ? "encore: no game file given\n"
+                                : "encore: no game file given (choosing one in a window is not "
+                                  "supported yet)\n",
+               stderr);
     std::fputs(RunnerUsage(), stderr);
     return kExitCommandLine;
   }

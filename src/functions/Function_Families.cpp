@@ -36,6 +36,8 @@ void RegisterBuiltinFunctions() {
   RegisterCodeFunctions();
   RegisterDateFunctions();
   RegisterExternalFunctions();
+  RegisterDialogFunctions();
+  RegisterSplashFunctions();
 }
 
 void RegisterBuiltinVariables() {

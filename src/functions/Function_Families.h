@@ -37,3 +37,5 @@ void RegisterSoundFunctions();          // Function_Sound.cpp
 void RegisterMultiplayerFunctions();    // Function_Multiplayer.cpp
 void RegisterParticleFunctions();       // Function_Particles.cpp: particle systems and effects
 void RegisterSurfaceFunctions();        // Function_Surfaces.cpp: surfaces and room transitions
+void RegisterDialogFunctions();           // dialogs/Dialog_Functions.cpp: messages, high scores
+void RegisterSplashFunctions();           // dialogs/Dialog_Splash_Functions.cpp

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "platform/Platform_Image.h"
 #include "platform/Platform_Render.h"
 #include "platform/Platform_Window.h"
 
@@ -20,8 +21,16 @@ struct DialogState {
   SDL_Cursor* game_cursor = nullptr;  // the game's pointer, put back afterwards
   int game_cursor_shown = SDL_ENABLE;
   std::vector<RVertex> vertices;  // one draw command's triangles
+  RTextureHandle picture = 0;     // the splash picture
+  int picture_w = 0, picture_h = 0;
+  float picture_u = 1, picture_v = 1;  // the picture's part of its texture
 };
 DialogState g_dialog;
+
+ImU32 ToImColor(std::uint32_t argb) {
+  return IM_COL32((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
+}
+ImVec4 ToImVec(std::uint32_t argb) { return ImGui::ColorConvertU32ToFloat4(ToImColor(argb)); }
 
 // The interface is made when a modal loop starts and dropped when it ends.
 bool Start() {
@@ -55,16 +64,6 @@ bool Start() {
   return true;
 }
 
-// The caption without its '&' marks ("&&" stays one '&').
-std::string Shown(std::string_view caption) {
-  std::string out;
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    out += caption[i];
-  }
-  return out;
-}
-
 // The letter after the caption's '&', lower case, or 0.
 int AcceleratorOf(std::string_view caption) {
   for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
@@ -92,7 +91,7 @@ int KeyButton(const SDL_KeyboardEvent& key, const RDialogLayout& layout) {
 // Reads the window messages into the interface. Key releases and size
 // changes also reach the game's receiver, so that its key table and window
 // size stay right while the modal window holds the messages.
-int ProcessMessages(const RDialogLayout& layout) {
+int ProcessMessages(const RDialogLayout& layout, std::vector<RDialogKey>* keys = nullptr) {
   int result = kDialogNothing;
   SDL_Window* window = PlatformMainWindow();
   SDL_Event e;
@@ -105,7 +104,20 @@ int ProcessMessages(const RDialogLayout& layout) {
         result = kDialogClosed;
         break;
       case SDL_KEYDOWN:
-        if (result == kDialogNothing) result = KeyButton(e.key, layout);
+        if (keys) {
+          keys->push_back(
+              {PlatformVirtualKey(e.key.keysym.sym), 0, (e.key.keysym.mod & KMOD_ALT) != 0});
+        } else if (result == kDialogNothing) {
+          result = KeyButton(e.key, layout);
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (keys) keys->push_back({kDialogMouseKey, 0, false});
+        break;
+      case SDL_TEXTINPUT:
+        // One byte characters only: the shortcuts are single letters.
+        if (keys && e.text.text[0] && !e.text.text[1])
+          keys->push_back({0, static_cast<unsigned char>(e.text.text[0]), false});
         break;
       case SDL_KEYUP:
         out.kind = PlatformEventKind::KeyUp;
@@ -132,6 +144,15 @@ int ProcessMessages(const RDialogLayout& layout) {
 
 }  // namespace
 
+std::string PlatformDialogLabel(std::string_view caption) {
+  std::string out;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    out += caption[i];
+  }
+  return out;
+}
+
 bool PlatformDialogAvailable() {
   if (PlatformHeadless() || !PlatformVideoReady()) return false;
   SDL_Window* window = PlatformMainWindow();
@@ -142,7 +163,7 @@ bool PlatformDialogAvailable() {
 
 int PlatformDialogFrame(const RDialogLayout& layout) {
   if (!Start()) return kDialogClosed;
-  int result = ProcessMessages(layout);
+  int result = ProcessMessages(layout, layout.keys);
 
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
@@ -159,7 +180,8 @@ int PlatformDialogFrame(const RDialogLayout& layout) {
       ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
 
   const float buttons_height = ImGui::GetFrameHeightWithSpacing();
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(1, 1, 1, 1));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, ToImVec(layout.text_background));
+  ImGui::PushStyleColor(ImGuiCol_Text, ToImVec(layout.text_color));
   ImGui::BeginChild(
       "text", ImVec2(0, -buttons_height), true,
       ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_HorizontalScrollbar);
@@ -168,8 +190,12 @@ int PlatformDialogFrame(const RDialogLayout& layout) {
     ImGuiListClipper clipper;
     clipper.Begin(int(lines.size()));
     while (clipper.Step())
-      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
+      for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+        const bool lit = i == layout.highlight_line;
+        if (lit) ImGui::PushStyleColor(ImGuiCol_Text, ToImVec(layout.highlight_color));
         ImGui::TextUnformatted(lines[i].data(), lines[i].data() + lines[i].size());
+        if (lit) ImGui::PopStyleColor();
+      }
   }
   // The text box's size is known from the second frame on.
   if (layout.scroll_to_end) g_dialog.scroll_frames = 2;
@@ -178,7 +204,7 @@ int PlatformDialogFrame(const RDialogLayout& layout) {
     --g_dialog.scroll_frames;
   }
   ImGui::EndChild();
-  ImGui::PopStyleColor();
+  ImGui::PopStyleColor(2);
 
   // Buttons 80 pixels wide, narrower when a small game window cuts the row.
   int shown = 0;
@@ -195,7 +221,7 @@ int PlatformDialogFrame(const RDialogLayout& layout) {
     if (!b.visible) continue;
     if (!first) ImGui::SameLine();
     first = false;
-    const std::string label = Shown(b.caption) + "##" + std::to_string(i);
+    const std::string label = PlatformDialogLabel(b.caption) + "##" + std::to_string(i);
     if (ImGui::Button(label.c_str(), ImVec2(button_width, 0)) && result == kDialogNothing)
       result = i;
     if (!b.hint.empty() && ImGui::IsItemHovered())
@@ -290,8 +316,256 @@ void PlatformDialogEnd() {
   SDL_ShowCursor(g_dialog.game_cursor_shown);
   if (g_dialog.font) RenderDevice().FreeTexture(g_dialog.font);
   g_dialog.font = 0;
+  if (g_dialog.picture) RenderDevice().FreeTexture(g_dialog.picture);
+  g_dialog.picture = 0;
+  g_dialog.picture_w = g_dialog.picture_h = 0;
   g_dialog.scroll_frames = 0;
   g_dialog.vertices = {};
+}
+
+namespace {
+
+char g_input_buffer[1024];
+
+}  // namespace
+
+int PlatformDialogTextHeight(std::string_view text, int wrap_width) {
+  if (!PlatformDialogAvailable() || !Start()) return 0;
+  ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+  const ImVec2 size = font->CalcTextSizeA(font->FontSize, 1e9f, float(std::max(1, wrap_width)),
+                                          text.data(), text.data() + text.size());
+  return int(size.y + 0.999f);
+}
+
+void PlatformDialogScreenSize(int& width, int& height) {
+  width = height = 0;
+  if (SDL_Window* window = PlatformMainWindow()) SDL_GetWindowSize(window, &width, &height);
+}
+
+int PlatformMessageBoxFrame(const RMessageBoxDraw& box, std::string& input,
+                            std::vector<RDialogKey>& keys) {
+  if (!Start()) return kDialogClosed;
+  int result = ProcessMessages(RDialogLayout{}, &keys);
+
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  // The place and size are the client area's: a caption bar stands above it.
+  const float bar = box.framed ? ImGui::GetFrameHeight() : 0.0f;
+  ImGui::SetNextWindowPos(ImVec2(float(box.x), float(box.y) - bar), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(float(box.w), float(box.h) + bar), ImGuiCond_Always);
+  ImGui::SetNextWindowBgAlpha(box.alpha);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ToImVec(box.background));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+                           ImGuiWindowFlags_NoMove;
+  if (!box.framed) flags |= ImGuiWindowFlags_NoTitleBar;
+  const std::string caption = std::string(box.caption) + "###message";
+  ImGui::Begin(caption.c_str(), nullptr, flags);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+
+  ImGui::SetCursorScreenPos(ImVec2(origin.x + float(box.text_x), origin.y + float(box.text_y)));
+  ImGui::PushTextWrapPos(float(box.text_x + box.text_w));
+  ImGui::PushStyleColor(ImGuiCol_Text, ToImVec(box.text_color));
+  ImGui::TextUnformatted(box.text.data(), box.text.data() + box.text.size());
+  ImGui::PopStyleColor();
+  ImGui::PopTextWrapPos();
+
+  if (box.input_visible) {
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + float(box.input_x), origin.y + float(box.input_y)));
+    ImGui::SetNextItemWidth(float(box.input_w));
+    if (box.select_input) {
+      const std::size_t n = std::min(input.size(), sizeof g_input_buffer - 1);
+      input.copy(g_input_buffer, n);
+      g_input_buffer[n] = 0;
+      ImGui::SetKeyboardFocusHere();
+    }
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, ToImVec(box.input_background));
+    ImGui::PushStyleColor(ImGuiCol_Text, ToImVec(box.input_color));
+    ImGui::InputText("##input", g_input_buffer, sizeof g_input_buffer,
+                     ImGuiInputTextFlags_AutoSelectAll);
+    ImGui::PopStyleColor(2);
+    input = g_input_buffer;
+  }
+
+  for (int i = 0; i < 3; ++i) {
+    const RMessageBoxButton& b = box.buttons[i];
+    if (!b.visible) continue;
+    const ImVec2 at(origin.x + float(b.x), origin.y + float(b.y));
+    const bool over = ImGui::IsMouseHoveringRect(at, ImVec2(at.x + float(b.w), at.y + float(b.h)));
+    ImGui::SetCursorScreenPos(at);
+    ImGui::PushStyleColor(ImGuiCol_Text, ToImVec(over ? box.mouse_color : box.button_color));
+    ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.25f, 0.3f, 0.45f, 1));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.35f, 0.4f, 0.6f, 1));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.15f, 0.2f, 0.3f, 1));
+    const std::string label = std::string(b.label) + "##" + std::to_string(i);
+    if (ImGui::Button(label.c_str(), ImVec2(float(b.w), float(b.h))) && result == kDialogNothing)
+      result = i;
+    ImGui::PopStyleColor(4);
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  ImGui::Render();
+  return result;
+}
+
+namespace {
+
+// One piece of a wrapped line: a word (with the blanks after it) of a span.
+struct RPiece {
+  const RDialogSpan* span;
+  std::string_view text;
+  float width;
+};
+
+void DrawLine(const std::vector<RPiece>& line, int align, float avail, float height) {
+  float total = 0;
+  for (const RPiece& p : line) total += p.width;
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  float x = start.x;
+  if (align == 1) x += std::max(0.0f, (avail - total) * 0.5f);
+  if (align == 2) x += std::max(0.0f, avail - total);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  for (const RPiece& p : line) {
+    const ImU32 color = ToImColor(p.span->color);
+    draw->AddText(ImVec2(x, start.y), color, p.text.data(), p.text.data() + p.text.size());
+    if (p.span->underline)
+      draw->AddLine(ImVec2(x, start.y + height - 1), ImVec2(x + p.width, start.y + height - 1),
+                    color);
+    x += p.width;
+  }
+  ImGui::Dummy(ImVec2(std::max(1.0f, total), height));
+}
+
+void DrawParagraph(const RDialogParagraph& para, float avail) {
+  const float height = ImGui::GetTextLineHeight();
+  std::vector<RPiece> line;
+  float width = 0;
+  for (const RDialogSpan& span : para.spans) {
+    std::string_view rest = span.text;
+    while (!rest.empty()) {
+      if (rest.front() == '\n') {
+        DrawLine(line, para.align, avail, height);
+        line.clear();
+        width = 0;
+        rest.remove_prefix(1);
+        continue;
+      }
+      // A word and the blanks after it.
+      std::size_t end = 0;
+      while (end < rest.size() && rest[end] != ' ' && rest[end] != '\n') ++end;
+      while (end < rest.size() && rest[end] == ' ') ++end;
+      const std::string_view word = rest.substr(0, end);
+      rest.remove_prefix(end);
+      const float w = ImGui::CalcTextSize(word.data(), word.data() + word.size()).x;
+      if (!line.empty() && width + w > avail) {
+        DrawLine(line, para.align, avail, height);
+        line.clear();
+        width = 0;
+      }
+      line.push_back({&span, word, w});
+      width += w;
+    }
+  }
+  DrawLine(line, para.align, avail, height);
+}
+
+}  // namespace
+
+int PlatformDialogPageFrame(const RDialogPage& page, std::vector<RDialogKey>& keys) {
+  if (!Start()) return kDialogClosed;
+  int result = ProcessMessages(RDialogLayout{}, &keys);
+
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  const float bar = page.framed ? ImGui::GetFrameHeight() : 0.0f;
+  ImGui::SetNextWindowPos(ImVec2(float(page.x), float(page.y) - bar), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(float(page.w), float(page.h) + bar), ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove |
+                           ImGuiWindowFlags_NoScrollbar;
+  if (!page.framed) flags |= ImGuiWindowFlags_NoTitleBar;
+  bool open = true;
+  const std::string caption = std::string(page.caption) + "###page";
+  ImGui::Begin(caption.c_str(), page.framed ? &open : nullptr, flags);
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, ToImVec(page.background));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 4));
+  ImGui::BeginChild(
+      "page", ImVec2(0, 0), false,
+      ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_AlwaysUseWindowPadding);
+  if (page.paragraphs) {
+    const float avail = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+    for (const RDialogParagraph& para : *page.paragraphs) DrawParagraph(para, avail);
+  }
+  ImGui::EndChild();
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  if (!open) result = kDialogClosed;
+  ImGui::Render();
+  return result;
+}
+
+bool PlatformDialogPictureSet(int width, int height, const std::uint32_t* pixels) {
+  if (!Start() || width <= 0 || height <= 0) return false;
+  CRenderDevice& device = RenderDevice();
+  if (g_dialog.picture && (g_dialog.picture_w != width || g_dialog.picture_h != height)) {
+    device.FreeTexture(g_dialog.picture);
+    g_dialog.picture = 0;
+  }
+  if (!g_dialog.picture) {
+    int tw = 0, th = 0;
+    g_dialog.picture = device.CreateTexture(width, height, false, &tw, &th);
+    if (!g_dialog.picture) return false;
+    g_dialog.picture_u = tw > 0 ? float(width) / float(tw) : 1.0f;
+    g_dialog.picture_v = th > 0 ? float(height) / float(th) : 1.0f;
+  }
+  g_dialog.picture_w = width;
+  g_dialog.picture_h = height;
+  return device.FillTexture(g_dialog.picture, 0, 0, width, height, pixels, width);
+}
+
+bool PlatformDialogPictureLoad(const std::string& path, int& width, int& height) {
+  RPicture picture;
+  if (!PlatformLoadPicture(path, picture)) return false;
+  if (!picture.has_alpha)
+    for (std::uint32_t& p : picture.pixels) p |= 0xFF000000u;
+  width = picture.width;
+  height = picture.height;
+  return PlatformDialogPictureSet(picture.width, picture.height, picture.pixels.data());
+}
+
+int PlatformDialogSplashFrame(const RDialogSplash& splash, std::vector<RDialogKey>& keys) {
+  if (!Start()) return kDialogClosed;
+  const int result = ProcessMessages(RDialogLayout{}, &keys);
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  ImGui::SetNextWindowPos(ImVec2(float(splash.x), float(splash.y)), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(float(splash.w), float(splash.h)), ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ToImVec(splash.background));
+  ImGui::Begin("###splash", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoInputs);
+  if (splash.picture && g_dialog.picture) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::GetWindowDrawList()->AddImage(
+        reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(g_dialog.picture)),
+        ImVec2(at.x + float(splash.px), at.y + float(splash.py)),
+        ImVec2(at.x + float(splash.px + splash.pw), at.y + float(splash.py + splash.ph)),
+        ImVec2(0, 0), ImVec2(g_dialog.picture_u, g_dialog.picture_v));
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  ImGui::Render();
+  return result;
 }
 
 void PlatformSetClipboardText(std::string_view text) {

@@ -6,6 +6,7 @@
 // presented game image (as the device's present overlay).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,16 @@ struct RDialogButton {
   std::string_view caption;
   std::string_view hint;  // shown when the pointer rests on the button
   bool visible = true;
+};
+
+// A key pressed in the window: its virtual-key code (0 for a typed
+// character alone), the character typed (0 for none) and whether Alt was
+// held.
+inline constexpr int kDialogMouseKey = -1;  // the key of a mouse button pressed
+struct RDialogKey {
+  int key = 0;
+  int ch = 0;
+  bool alt = false;
 };
 
 struct RDialogLayout {
@@ -27,11 +38,22 @@ struct RDialogLayout {
   const RDialogButton* buttons = nullptr;
   int button_count = 0;
   int default_button = -1;  // pressed by Enter
+  // The text box's colours (0xAARRGGBB).
+  std::uint32_t text_background = 0xFFFFFFFF, text_color = 0xFF000000;
+  // One line of the text box drawn in its own colour, or -1.
+  int highlight_line = -1;
+  std::uint32_t highlight_color = 0;
+  // When set, the keys pressed are added here instead of pressing buttons.
+  std::vector<RDialogKey>* keys = nullptr;
 };
 
 // What the player did in one frame.
 inline constexpr int kDialogNothing = -1;
 inline constexpr int kDialogClosed = -2;  // the window's close button
+
+// A caption as drawn: each '&' marks the next letter and is not shown ("&&"
+// shows one '&').
+std::string PlatformDialogLabel(std::string_view caption);
 
 // Whether a window can be shown now: a visible game window with the drawing
 // device on it. Never in headless mode.
@@ -45,6 +67,84 @@ int PlatformDialogFrame(const RDialogLayout& layout);
 void PlatformDialogDraw(void* context);
 // The modal loop is over: the interface's state is dropped.
 void PlatformDialogEnd();
+
+// The message window: a borderless (or captioned) box at a given place with
+// a wrapped text, up to three picture-less buttons and an input line. The
+// caller lays it out; every position is in game-window pixels, every colour
+// 0xAARRGGBB.
+struct RMessageBoxButton {
+  std::string_view label;          // as drawn, without '&' marks
+  int x = 0, y = 0, w = 0, h = 0;  // relative to the box
+  bool visible = false;
+};
+struct RMessageBoxDraw {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool framed = false;
+  std::string_view caption;
+  std::uint32_t background = 0xFF000000;
+  float alpha = 1;
+  std::string_view text;
+  int text_x = 0, text_y = 0, text_w = 0;
+  std::uint32_t text_color = 0xFFFFFFFF;
+  RMessageBoxButton buttons[3];
+  std::uint32_t button_color = 0xFFFFFFFF, mouse_color = 0xFFFFFFFF;
+  bool input_visible = false;
+  int input_x = 0, input_y = 0, input_w = 0, input_h = 0;
+  std::uint32_t input_background = 0xFF3C3C3C, input_color = 0xFFFFFFFF;
+  bool select_input = false;  // puts the keyboard on the input line, all selected
+};
+// Processes the window messages and lays the box out; the index of the
+// button clicked (0..2) or kDialogNothing, or kDialogClosed for the game
+// window's close button. The keys pressed are added to `keys`; the input
+// line's text is edited in place.
+int PlatformMessageBoxFrame(const RMessageBoxDraw& box, std::string& input,
+                            std::vector<RDialogKey>& keys);
+// The height of the text wrapped at the width in the windows' font; 0 when
+// no window can be shown.
+int PlatformDialogTextHeight(std::string_view text, int wrap_width);
+// The game window's client size.
+void PlatformDialogScreenSize(int& width, int& height);
+
+// A page of formatted text in a box with scroll bars: the game information.
+// Paragraphs are wrapped at the box's width; each span has its colour and
+// may be underlined.
+struct RDialogSpan {
+  std::string_view text;  // UTF-8; a line feed breaks the line
+  std::uint32_t color = 0xFF000000;
+  bool underline = false;
+};
+struct RDialogParagraph {
+  int align = 0;  // 0 left, 1 centred, 2 right
+  std::vector<RDialogSpan> spans;
+};
+struct RDialogPage {
+  std::string_view caption;
+  bool framed = true;
+  int x = 0, y = 0, w = 0, h = 0;  // the client area in game-window pixels
+  std::uint32_t background = 0xFFFFFFFF;
+  const std::vector<RDialogParagraph>* paragraphs = nullptr;
+};
+// Processes the window messages and lays the page out; kDialogClosed for
+// the game window's close button (or the box's), else kDialogNothing. The
+// keys pressed are added to `keys`.
+int PlatformDialogPageFrame(const RDialogPage& page, std::vector<RDialogKey>& keys);
+
+// The splash screens' picture, kept by the windows until PlatformDialogEnd:
+// loaded from a picture file (false when it cannot be read), or replaced by
+// pixels (0xAARRGGBB, rows top down: video frames).
+bool PlatformDialogPictureLoad(const std::string& path, int& width, int& height);
+bool PlatformDialogPictureSet(int width, int height, const std::uint32_t* pixels);
+// A panel in one colour over the game window, with the picture stretched
+// into a place of it. Processes the window messages; kDialogClosed for the
+// game window's close button, else kDialogNothing; the keys and mouse
+// buttons pressed are added to `keys`.
+struct RDialogSplash {
+  int x = 0, y = 0, w = 0, h = 0;  // the panel in game-window pixels
+  std::uint32_t background = 0xFF000000;
+  bool picture = false;
+  int px = 0, py = 0, pw = 0, ph = 0;  // the picture, relative to the panel
+};
+int PlatformDialogSplashFrame(const RDialogSplash& splash, std::vector<RDialogKey>& keys);
 
 // Puts text on the system clipboard.
 void PlatformSetClipboardText(std::string_view text);

@@ -11,6 +11,7 @@
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Path.h"
 #include "platform/Platform_System.h"
+#include "platform/Platform_Window.h"
 #include "run/Run_Main.h"
 #include "run/Run_Saved_Game.h"
 
@@ -73,5 +74,10 @@ void LoadGameFrom(CStream& stream, const std::string& file) {
 }
 
 void ShowGameInformation() {
+  if (PlatformHeadless()) return;  // nothing is shown without a screen
+  if (g_game_information_window) {
+    g_game_information_window();
+    return;
+  }
   ReportError("The game information cannot be shown: it is not supported yet.", false);
 }

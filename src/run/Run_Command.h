@@ -17,5 +17,8 @@ void SaveGame(const std::string& file, bool from_code = false);
 void LoadGame(const std::string& file);
 // The same for the bytes of the file `file`, already read.
 void LoadGameFrom(CStream& stream, const std::string& file);
-// Shows the game information window (F1).
+// Shows the game information window (F1, `show_info`); nothing in
+// headless runs.
 void ShowGameInformation();
+// The window that shows it, installed by the runner's windows.
+inline void (*g_game_information_window)() = nullptr;

@@ -14,6 +14,10 @@
 #include "data/Sprite_Main.h"
 #include "data/Texture_Seam.h"
 #include "dialogs/Dialog_Error.h"
+#include "dialogs/Dialog_Highscore.h"
+#include "dialogs/Dialog_Info.h"
+#include "dialogs/Dialog_Message.h"
+#include "dialogs/Dialog_Splash.h"
 #include "functions/Function_Extensions.h"
 #include "functions/Function_Families.h"
 #include "graphics/Graphics_Start.h"
@@ -23,6 +27,7 @@
 #include "particles/Particle_System.h"
 #include "run/IO_Main.h"
 #include "run/Object_Lists.h"
+#include "run/Run_Command.h"
 #include "run/Run_Extensions.h"
 #include "run/Run_Main.h"
 #include "sound/Sound_Class.h"
@@ -74,6 +79,12 @@ void WireProgram() {
   // The error channel shows the error window over the game, clears the
   // input after it, and stops the game.
   g_error_form_view = ErrorFormOnScreen();
+  // The message window and the high-score table show inside the game window.
+  g_message_form_view = MessageFormOnScreen();
+  g_highscore_view = HighscoreOnScreen();
+  g_splash_view = SplashOnScreen();
+  g_info_view = InfoOnScreen();
+  g_game_information_window = &GameInformationShow;
   g_error_hooks = ErrorChannelHooks{
       .show_window = [](std::string_view message,
                         bool fatal) { return ErrorForm().ShowError(message, fatal); },

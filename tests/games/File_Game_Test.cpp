@@ -21,21 +21,6 @@
 
 namespace {
 
-// A game of one room whose only instance runs `code` in its create event.
-GameWriter CodeGame(const std::string& code, int game_id = 1) {
-  GameWriter game;
-  game.game_id = game_id;
-  PackObject object;
-  PackObjectEvent create;
-  create.actions.push_back(PackCodeAction(code));
-  object.events.push_back(create);
-  AddObject(game, "obj_main", object);
-  PackRoom room;
-  room.instances.push_back({0, 0, 0, 100001, ""});
-  AddRoom(game, "room0", room);
-  return game;
-}
-
 // Sets an environment variable for one scope (the runs inherit it).
 class REnvScope {
  public:
@@ -69,7 +54,7 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 TEST(FileGame, TextFilesWithMixedLineEndsAndReals) {
-  RGameRun run(CodeGame(
+  RGameRun run(CreateCodeGame(
       WriteBytes("mixed.txt",
                  "'one' + chr(13) + 'two' + chr(10) + 'three' + chr(13) + chr(10) + ' 3.5 rest' + "
                  "chr(10) + "
@@ -92,7 +77,7 @@ TEST(FileGame, TextFilesWithMixedLineEndsAndReals) {
 }
 
 TEST(FileGame, WritingAppendingAndTheSlotLimit) {
-  RGameRun run(CodeGame(
+  RGameRun run(CreateCodeGame(
       "t = file_text_open_write('out.txt'); file_text_write_string(t, 'a');"
       "file_text_write_real(t, 3.14159); file_text_write_real(t, -2); file_text_writeln(t); "
       "file_text_close(t);"
@@ -118,7 +103,7 @@ TEST(FileGame, WritingAppendingAndTheSlotLimit) {
 }
 
 TEST(FileGame, BinaryFilesSeekSizeAndBytes) {
-  RGameRun run(CodeGame(
+  RGameRun run(CreateCodeGame(
       "f = file_bin_open('data.bin', 2);"
       "for (i = 0; i < 5; i += 1) file_bin_write_byte(f, i * 10); file_bin_write_byte(f, 300);"
       "show_debug_message(string(file_bin_size(f)) + ' ' + string(file_bin_position(f)));"
@@ -143,7 +128,7 @@ TEST(FileGame, BinaryFilesSeekSizeAndBytes) {
 }
 
 TEST(FileGame, FilesFoldersAndSearches) {
-  RGameRun run(CodeGame(
+  RGameRun run(CreateCodeGame(
       "directory_create('Data/Levels'); t = file_text_open_write('data/levels/Level1.txt'); "
       "file_text_close(t);"
       "show_debug_message(string(file_exists('DATA\\LEVELS\\level1.TXT')) + "
@@ -199,13 +184,13 @@ TEST(FileGame, FileNameHelpers) {
     code += "show_debug_message('[' + " + std::string(c.call) + " + ']');";
     expected += "[" + std::string(c.expected) + "]\n";
   }
-  RGameRun run(CodeGame(code));
+  RGameRun run(CreateCodeGame(code));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, expected);
 }
 
 TEST(FileGame, IniFiles) {
-  RGameRun run(CodeGame(
+  RGameRun run(CreateCodeGame(
       "ini_read_string('a', 'b', 'c'); ini_write_real('a', 'b', 1); ini_key_delete('a', 'b');"
       "ini_open('sub/options.ini');"
       "ini_open('options.ini');"  // missing file: every default
@@ -253,7 +238,7 @@ TEST(FileGame, RegistryKeepsValuesBetweenRunsAndApartBetweenGames) {
       "string(registry_exists('name')) + string(registry_exists('other')) + ' ' +"
       "registry_read_string_ext('\\Software\\Shared', 'who') + ' ' + "
       "string(registry_read_real('name')));";
-  RGameRun first(CodeGame(
+  RGameRun first(CreateCodeGame(
       read +
           "registry_write_string('name', 'Ann'); registry_write_real('score', 12.5);"
           "registry_write_string_ext('Software\\Shared', 'who', 'game 1');"
@@ -262,8 +247,8 @@ TEST(FileGame, RegistryKeepsValuesBetweenRunsAndApartBetweenGames) {
           "registry_set_root(7);"
           "show_debug_message(registry_read_string_ext('Software\\Shared', 'who'));",
       1));
-  RGameRun again(CodeGame(read, 1));
-  RGameRun other(CodeGame(read, 2));
+  RGameRun again(CreateCodeGame(read, 1));
+  RGameRun other(CreateCodeGame(read, 2));
   EXPECT_EQ(first.out, " 0 00  0\nmachine\ngame 1\n") << first.err;
   EXPECT_EQ(again.out, "Ann 12.50 10 game 1 0\n") << again.err;
   EXPECT_EQ(other.out, " 0 00 game 1 0\n") << other.err;
@@ -273,21 +258,22 @@ TEST(FileGame, RegistryKeepsValuesBetweenRunsAndApartBetweenGames) {
 
 TEST(FileGame, ParametersAndEnvironment) {
   REnvScope env("ENCORE_TEST_VALUE", "a b;c");
-  RGameRun run(CodeGame("n = parameter_count(); s = string(n);"
-                        "for (i = 0; i <= n + 1; i += 1) s += '|' + parameter_string(i);"
-                        "show_debug_message(s);"
-                        "show_debug_message(environment_get_variable('ENCORE_TEST_VALUE') + '|' +"
-                        "environment_get_variable('ENCORE_NOT_SET_ANYWHERE'));"),
-               {"--max-steps", "1"}, {"-level", "two words", ""});
+  RGameRun run(
+      CreateCodeGame("n = parameter_count(); s = string(n);"
+                     "for (i = 0; i <= n + 1; i += 1) s += '|' + parameter_string(i);"
+                     "show_debug_message(s);"
+                     "show_debug_message(environment_get_variable('ENCORE_TEST_VALUE') + '|' +"
+                     "environment_get_variable('ENCORE_NOT_SET_ANYWHERE'));"),
+      {"--max-steps", "1"}, {"-level", "two words", ""});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "3|game.exe|-level|two words||\na b;c|\n");
 }
 
 TEST(FileGame, ProgramsStartWithoutAShell) {
   RGameRun run(
-      CodeGame("execute_program('echo', 'a; touch b $(touch c) \"d  e\"', true);"
-               "show_debug_message('after');"
-               "execute_program('no-such-program-here', '', true);"));
+      CreateCodeGame("execute_program('echo', 'a; touch b $(touch c) \"d  e\"', true);"
+                     "show_debug_message('after');"
+                     "execute_program('no-such-program-here', '', true);"));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "a; touch b $(touch c) d  e\nafter\n");
   EXPECT_FALSE(run.FileExists("b"));
@@ -302,7 +288,7 @@ TEST(FileGame, ShellOpenerGetsTheFileAsOneWord) {
       << "#!/bin/sh\nprintf '%s\\n' \"$@\" > opened.tmp && mv opened.tmp opened.txt\n";
   chmod(opener.c_str(), 0755);
   REnvScope env("ENCORE_OPENER", opener);
-  RGameRun run(CodeGame("execute_shell('-rf', 'x \"y z\"');"), {"--max-steps", "1"});
+  RGameRun run(CreateCodeGame("execute_shell('-rf', 'x \"y z\"');"), {"--max-steps", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
   // The opener runs on its own; wait for what it wrote.
   for (int i = 0; i < 200 && !run.FileExists("opened.txt"); ++i)
@@ -354,7 +340,7 @@ TEST(FileGame, SecureModeRefusesEveryWriterAndProgram) {
       "'copy.txt');"
       "file_delete('plain.txt'); registry_write_string('own', 'yes');"
       "show_debug_message(registry_read_string('own'));";
-  RGameRun run(CodeGame(code), {"--max-steps", "1", "--secure"});
+  RGameRun run(CreateCodeGame(code), {"--max-steps", "1", "--secure"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "1\nyes\n");
   std::size_t from = 0;
@@ -385,12 +371,12 @@ TEST(FileGame, StoredFlagTurnsSecureModeOn) {
       << PlatformRegistryError();
   const std::string code =
       "show_debug_message(string(secure_mode)); execute_program('touch', 'made', true);";
-  RGameRun half(CodeGame(code));
+  RGameRun half(CreateCodeGame(code));
   EXPECT_EQ(half.out, "0\n");
   EXPECT_TRUE(half.FileExists("made"));
   ASSERT_TRUE(PlatformRegistryWrite(RegistryRoot::CurrentUser, key, "ZelmorRunning", on));
   PlatformRegistryUse("");
-  RGameRun both(CodeGame(code));
+  RGameRun both(CreateCodeGame(code));
   EXPECT_EQ(both.out, "1\n");
   EXPECT_FALSE(both.FileExists("made"));
   std::filesystem::remove_all(data);

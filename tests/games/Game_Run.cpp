@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "pack/Pack_Game.h"
+#include "pack/Pack_Object.h"
+#include "pack/Pack_Room.h"
 
 namespace {
 
@@ -18,6 +20,20 @@ std::string Quote(const std::string& s) {
 }
 
 }  // namespace
+
+GameWriter CreateCodeGame(const std::string& code, int game_id) {
+  GameWriter game;
+  game.game_id = game_id;
+  PackObject object;
+  PackObjectEvent create;
+  create.actions.push_back(PackCodeAction(code));
+  object.events.push_back(create);
+  AddObject(game, "obj_main", object);
+  PackRoom room;
+  room.instances.push_back({0, 0, 0, 100001, ""});
+  AddRoom(game, "room0", room);
+  return game;
+}
 
 RGameRun::RGameRun(const GameWriter& game, const std::vector<std::string>& options,
                    const std::vector<std::string>& game_args) {

@@ -8,6 +8,9 @@
 
 class GameWriter;
 
+// A game of one room whose only instance runs `code` in its create event.
+GameWriter CreateCodeGame(const std::string& code, int game_id = 1);
+
 class RGameRun {
  public:
   // Writes the game as "game.exe" into a fresh folder and runs

@@ -1,0 +1,76 @@
+// The high-score dialog on the screen: the ten rows, the new entry in its
+// colour with the name being typed, and the closing hint, drawn inside the
+// game window over the last frame of the game.
+#include <cstdio>
+
+#include "dialogs/Dialog_Highscore.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Draw.h"
+#include "platform/Platform_Dialog.h"
+
+namespace {
+
+// A game colour as an opaque device colour.
+std::uint32_t Opaque(std::int32_t color) { return DrawDeviceColor(color, 1.0); }
+
+constexpr int kWidth = 360, kHeight = 330;
+
+bool Frame(RHighscoreDialog& dialog) {
+  const RHighscoreSettings& s = HighscoreSettings();
+  static bool told = false;
+  if (!told && s.background >= 0) {
+    told = true;
+    std::fputs(
+        "encore: the high-score table's background picture is not drawn yet; it keeps its "
+        "background colour.\n",
+        stderr);
+  }
+  std::vector<std::string> lines;
+  for (int i = 0; i < kHighscoreRanks; ++i) {
+    const bool entering = i + 1 == dialog.rank;
+    const std::string name = entering ? dialog.typed + "|" : dialog.rows[i].name;
+    char row[64];
+    std::snprintf(row, sizeof row, "%2d. ", i + 1);
+    std::string line = row + name;
+    const std::string score = std::to_string(dialog.rows[i].score);
+    const std::size_t column = 36;
+    line += line.size() + score.size() < column
+                ? std::string(column - line.size() - score.size(), ' ')
+                : std::string(" ");
+    lines.push_back(line + score);
+  }
+  lines.emplace_back();
+  lines.push_back(s.hint);
+
+  std::vector<RDialogKey> keys;
+  RDialogLayout layout;
+  layout.caption = s.caption;
+  layout.width = kWidth;
+  layout.height = kHeight;
+  layout.lines = &lines;
+  layout.text_background = Opaque(s.back_color);
+  layout.text_color = Opaque(s.other_color);
+  layout.highlight_line = dialog.rank - 1;
+  layout.highlight_color = Opaque(s.new_color);
+  layout.keys = &keys;
+  const int pressed = PlatformDialogFrame(layout);
+  DisplayRepresent(&PlatformDialogDraw, nullptr);
+  if (pressed == kDialogClosed) return true;
+  for (const RDialogKey& k : keys)
+    if (HighscoreKey(dialog, k.key, k.ch)) return true;
+  return false;
+}
+
+}  // namespace
+
+THighscoreView HighscoreOnScreen() {
+  return THighscoreView{
+      .available = &PlatformDialogAvailable,
+      .frame = &Frame,
+      .hide =
+          [] {
+            PlatformDialogEnd();
+            DisplayRepresent();
+          },
+  };
+}

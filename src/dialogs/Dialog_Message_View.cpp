@@ -1,0 +1,92 @@
+// The message window on the screen: laid out and drawn inside the game
+// window over the last frame of the game.
+#include <algorithm>
+#include <cstdio>
+
+#include "dialogs/Dialog_Message.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Draw.h"
+#include "platform/Platform_Dialog.h"
+
+namespace {
+
+// A game colour as an opaque device colour.
+std::uint32_t Opaque(std::int32_t color) { return DrawDeviceColor(color, 1.0); }
+
+// The built-in background: a dark blue-grey panel.
+constexpr std::uint32_t kDefaultBackground = 0xFF1E2A44;
+
+// Pictures from resources and font faces are not drawn yet: the window keeps
+// its built-in look and font, and says so once.
+void NoteBuiltInLook(const RMessageSettings& s) {
+  static bool told = false;
+  if (told || (s.background < 0 && s.button_sprite < 0)) return;
+  told = true;
+  std::fputs(
+      "encore: the message window's background and button pictures from resources are not "
+      "drawn yet; it keeps its built-in look.\n",
+      stderr);
+}
+
+void Frame(TMessageForm& form, RMessageFrame& out) {
+  const RMessageSettings& s = form.settings;
+  if (form.FirstFrame()) NoteBuiltInLook(s);
+  RMessageMeasures m;
+  PlatformDialogScreenSize(m.screen_width, m.screen_height);
+  // A blank is appended to the label's text.
+  const std::string text = form.Text() + " ";
+  m.label_height = PlatformDialogTextHeight(text, MessageLabelWidth(s, m));
+  const RMessageLayout l = LayoutMessage(s, m, form.InputVisible());
+
+  RMessageBoxDraw box;
+  box.x = l.window.x;
+  box.y = l.window.y;
+  box.w = l.window.w;
+  box.h = l.window.h;
+  box.framed = s.framed;
+  box.caption = s.caption;
+  box.background = kDefaultBackground;
+  box.alpha = float(s.alpha) / 255.0f;
+  box.text = text;
+  box.text_x = l.label.x;
+  box.text_y = l.label.y;
+  box.text_w = l.label.w;
+  box.text_color = Opaque(s.text_font.color);
+  std::string labels[3];
+  for (int i = 0; i < 3; ++i) {
+    labels[i] = PlatformDialogLabel(form.Caption(i));
+    box.buttons[i] = {labels[i],      l.buttons[i].x, l.buttons[i].y,
+                      l.buttons[i].w, l.buttons[i].h, form.ButtonVisible(i)};
+  }
+  box.button_color = Opaque(s.button_font.color);
+  box.mouse_color = Opaque(s.mouse_color);
+  box.input_visible = form.InputVisible();
+  box.input_x = l.input.x;
+  box.input_y = l.input.y;
+  box.input_w = l.input.w;
+  box.input_h = l.input.h;
+  box.input_background = Opaque(s.input_color);
+  box.input_color = Opaque(s.input_font.color);
+  box.select_input = form.FirstFrame();
+
+  std::vector<RDialogKey> keys;
+  const int pressed = PlatformMessageBoxFrame(box, form.Input(), keys);
+  DisplayRepresent(&PlatformDialogDraw, nullptr);
+  for (const RDialogKey& k : keys) out.keys.push_back({k.key, k.ch, k.alt});
+  if (pressed == kDialogClosed) out.closed = true;
+  if (pressed >= 0) out.clicked = pressed + 1;
+}
+
+}  // namespace
+
+TMessageFormView MessageFormOnScreen() {
+  return TMessageFormView{
+      .available = &PlatformDialogAvailable,
+      .frame = &Frame,
+      .hide =
+          [] {
+            PlatformDialogEnd();
+            DisplayRepresent();
+          },
+  };
+}
