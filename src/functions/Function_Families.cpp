@@ -23,6 +23,7 @@ void RegisterBuiltinFunctions() {
   RegisterResourceFunctions();
   RegisterSpriteFunctions();
   RegisterSoundFunctions();
+  RegisterActionFunctions();
 }
 
 void RegisterBuiltinVariables() {

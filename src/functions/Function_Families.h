@@ -34,3 +34,4 @@ void RegisterMotionFunctions();         // Function_Motion.cpp: movement, paths 
 void RegisterResourceFunctions();       // Function_Resources.cpp: scripts, objects, rooms...
 void RegisterSpriteFunctions();         // Function_Sprites.cpp: sprites and backgrounds
 void RegisterSoundFunctions();          // Function_Sound.cpp
+void RegisterActionFunctions();         // Function_Action.cpp: the drag-and-drop action library
