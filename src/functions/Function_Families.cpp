@@ -38,6 +38,7 @@ void RegisterBuiltinFunctions() {
   RegisterExternalFunctions();
   RegisterDialogFunctions();
   RegisterSplashFunctions();
+  RegisterActionFunctions();
 }
 
 void RegisterBuiltinVariables() {

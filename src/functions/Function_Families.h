@@ -39,3 +39,4 @@ void RegisterParticleFunctions();       // Function_Particles.cpp: particle syst
 void RegisterSurfaceFunctions();        // Function_Surfaces.cpp: surfaces and room transitions
 void RegisterDialogFunctions();           // dialogs/Dialog_Functions.cpp: messages, high scores
 void RegisterSplashFunctions();           // dialogs/Dialog_Splash_Functions.cpp
+void RegisterActionFunctions();         // Function_Action.cpp: the drag-and-drop action library

@@ -8,7 +8,9 @@
 #include <functional>
 #include <map>
 
+#include "code/Code_Function.h"
 #include "data/Sprite_Class.h"
+#include "functions/Function_Families.h"
 #include "pack/Pack_Background.h"
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Path.h"
@@ -554,3 +556,37 @@ TEST(Unpack, RefusesAFolderThatHoldsFiles) {
 }
 
 }  // namespace
+
+// Every function of the action library is named by its function and
+// arguments in a project, and the game survives unpacking and packing again.
+TEST(ProjectRoundTrip, EveryLibraryActionPacksAndUnpacks) {
+  RegisterBuiltinFunctions();
+  GameWriter game;
+  PackObject object;
+  PackObjectEvent create;
+  int actions = 0;
+  for (int id = 0; id < BuiltinFunctionCount(); ++id) {
+    const RFunction& f = BuiltinFunction(id);
+    if (f.name.rfind("action_", 0) != 0) continue;
+    PackAction a = PackFunctionAction(f.name, std::vector<std::string>(std::size_t(f.argc), "1"));
+    a.may_be_relative = true;
+    a.relative = actions % 2 == 1;
+    create.actions.push_back(a);
+    ++actions;
+  }
+  EXPECT_EQ(actions, 125);
+  object.events.push_back(create);
+  AddObject(game, "obj_actions", object);
+  PackRoom room;
+  room.instances.push_back({0, 0, 0, 100001, ""});
+  AddRoom(game, "room_a", room);
+  // The first pass settles the packer's own choices (seed, settings); the
+  // actions must then come back byte for byte.
+  std::string dir;
+  const std::vector<std::uint8_t> packed = UnpackAndPack(game.Build(), dir);
+  ASSERT_FALSE(packed.empty());
+  const std::vector<std::uint8_t> again = UnpackAndPack(packed, dir);
+  EXPECT_TRUE(again == packed) << "the repacked game differs; see " << dir;
+  const std::string manifest = encore_test::ReadWhole(dir + "/project.json");
+  EXPECT_NE(manifest.find("\"function\": \"action_draw_health\""), std::string::npos);
+}
