@@ -87,7 +87,9 @@ std::string GeneralNumber(double value) {
   const bool negative = exponent[0] == '-';
   exponent.erase(0, exponent.find_first_not_of("+-0"));
   if (exponent.empty()) exponent = "0";
-  return mantissa + "E" + (negative ? "-" : "") + exponent;
+  mantissa += negative ? "E-" : "E";
+  mantissa += exponent;
+  return mantissa;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/Platform_Ini.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/Platform_Files.h"
 #include "platform/Platform_Path.h"
@@ -105,7 +106,10 @@ void CIniText::Write(std::string_view section, std::string_view key, std::string
   const std::string entry = std::string(Trim(key)) + "=" + std::string(value);
   const int header = FindSection(section);
   if (header < 0) {
-    lines_.push_back("[" + std::string(Trim(section)) + "]");
+    std::string heading = "[";
+    heading += Trim(section);
+    heading += ']';
+    lines_.push_back(std::move(heading));
     lines_.push_back(entry);
     return;
   }

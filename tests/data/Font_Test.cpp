@@ -3,6 +3,8 @@
 // store.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "data/Font_Class.h"
 #include "data/Game_Sections.h"
 #include "data/Sprite_Main.h"
@@ -10,11 +12,13 @@
 
 namespace {
 
+constexpr std::uint8_t kSheet[] = {1, 2, 3, 4};
+
 // A font record as stored, with the fields a test damages.
 struct RRecord {
   std::int32_t first = 32, last = 127;
   std::int32_t sheet_width = 2, sheet_height = 2;
-  std::vector<std::uint8_t> sheet = {1, 2, 3, 4};
+  std::vector<std::uint8_t> sheet = std::vector<std::uint8_t>(std::begin(kSheet), std::end(kSheet));
   int glyph_entries = 256;  // fewer cut the record short
 };
 
