@@ -7,10 +7,11 @@
 #include "data/Room_Class.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Main.h"
-#include "runner/Runner_Wiring.h"
 
 void SetUpSavedGameWorld() {
-  WireProgram();
+  // Rooms hold the simulation's instances (as the program's start installs).
+  g_room_instances = InstancesForRooms();
+  g_instances = InstancesForCode();
   g_game_id = kSavedGameWorldId;
   AddEmptyRoom();
   AddEmptyRoom();

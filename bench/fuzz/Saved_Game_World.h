@@ -1,6 +1,6 @@
-// The game the saved-game fuzzer and its seed writer share: the program
-// wired as encore wires it, two empty rooms and a game id, with room 0
-// current and holding a few instances.
+// The game the saved-game fuzzer and its seed writer share: rooms holding
+// the simulation's instances, two empty rooms and a game id, with room 0
+// current.
 #pragma once
 
 #include <cstdint>

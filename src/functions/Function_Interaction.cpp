@@ -409,15 +409,22 @@ void F_InstanceDeactivateObject(CInstance* self, CInstance* other, int, RValue&,
   ApplyDeactivation(*room);
 }
 
-void F_InstanceDeactivateRegion(CInstance* self, CInstance*, int, RValue&, RValue* args) {
-  CRoom* room = g_current_room;
-  if (!room) return;
+// Marks (or unmarks) the instances of `list` that the region of args 0..3
+// selects: those not outside it when args[4] (inside) holds, else those
+// outside it.
+void MarkRegion(const std::vector<InstancePtr>& list, bool mark, RValue* args) {
   const double left = ArgReal(args[0]), top = ArgReal(args[1]);
   const double width = ArgReal(args[2]), height = ArgReal(args[3]);
   const bool inside = ArgBool(args[4]);
-  MarkEach(room->active, true, [&](CInstance* inst) {
+  MarkEach(list, mark, [&](CInstance* inst) {
     return OutsideRegion(inst, left, top, width, height) != inside;
   });
+}
+
+void F_InstanceDeactivateRegion(CInstance* self, CInstance*, int, RValue&, RValue* args) {
+  CRoom* room = g_current_room;
+  if (!room) return;
+  MarkRegion(room->active, true, args);
   if (ArgBool(args[5]) && self) self->deactivated = false;
   ApplyDeactivation(*room);
 }
@@ -439,12 +446,7 @@ void F_InstanceActivateObject(CInstance* self, CInstance* other, int, RValue&, R
 void F_InstanceActivateRegion(CInstance*, CInstance*, int, RValue&, RValue* args) {
   CRoom* room = g_current_room;
   if (!room) return;
-  const double left = ArgReal(args[0]), top = ArgReal(args[1]);
-  const double width = ArgReal(args[2]), height = ArgReal(args[3]);
-  const bool inside = ArgBool(args[4]);
-  MarkEach(room->deactivated, false, [&](CInstance* inst) {
-    return OutsideRegion(inst, left, top, width, height) != inside;
-  });
+  MarkRegion(room->deactivated, false, args);
   ApplyDeactivation(*room);
 }
 

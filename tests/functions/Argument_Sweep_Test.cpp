@@ -29,12 +29,12 @@
 
 namespace {
 
-// Functions left out: they wait for the player, change the screen's mode or
-// only print their argument.
+// Functions left out: they wait for the player or the clock, change the
+// screen's mode or only print their argument.
 const std::set<std::string> kLeftOut = {
     "keyboard_wait",         "mouse_wait",      "display_set_size", "display_set_colordepth",
     "display_set_frequency", "display_set_all", "display_test_all", "display_reset",
-    "show_debug_message",
+    "show_debug_message",    "sleep",
 };
 
 TEST(ArgumentSweep, EveryFunctionTakesEveryReal) {
