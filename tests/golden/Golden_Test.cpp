@@ -585,7 +585,7 @@ TEST_F(GoldenRoom, TransitionFrames) {
       for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
           missed += (frame.At(x, y) & 0xFFFFFF) != (want.At(x, y) & 0xFFFFFF);
-      EXPECT_LE(missed, kOutliers) << "kind " << kind << " at " << f;
+      EXPECT_LE(missed, golden::kOutliers) << "kind " << kind << " at " << f;
     }
   }
   DisplayClear(0xFF00FF, 1);
