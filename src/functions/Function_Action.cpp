@@ -14,6 +14,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
+#include "code/Code_Operator.h"
 #include "code/Code_Random.h"
 #include "data/Background_Class.h"
 #include "data/Option_Main.h"
@@ -462,12 +463,12 @@ void DrawCaptioned(CInstance* self, CInstance* other, const RValue* args, double
 }
 
 FN(F_ActionSetScore) {
-  g_run.score = static_cast<int>(std::nearbyint(Value(g_run.score, args[0])));
+  g_run.score = RealToInt32(Value(g_run.score, args[0]));
 }
 FN(F_ActionIfScore) { Answer(result, Compare(g_run.score, A(args, 0), ArgInt32(args[1]))); }
 FN(F_ActionDrawScore) { DrawCaptioned(self, other, args, g_run.score); }
 FN(F_ActionSetLife) {
-  SetLivesValue(static_cast<int>(std::nearbyint(Value(g_run.lives, args[0]))));
+  SetLivesValue(RealToInt32(Value(g_run.lives, args[0])));
 }
 FN(F_ActionIfLife) { Answer(result, Compare(g_run.lives, A(args, 0), ArgInt32(args[1]))); }
 FN(F_ActionDrawLife) { DrawCaptioned(self, other, args, g_run.lives); }

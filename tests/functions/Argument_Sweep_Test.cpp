@@ -34,7 +34,7 @@ namespace {
 const std::set<std::string> kLeftOut = {
     "keyboard_wait",         "mouse_wait",      "display_set_size", "display_set_colordepth",
     "display_set_frequency", "display_set_all", "display_test_all", "display_reset",
-    "show_debug_message",    "sleep",
+    "show_debug_message",    "sleep",           "action_sleep",
 };
 
 TEST(ArgumentSweep, EveryFunctionTakesEveryReal) {
