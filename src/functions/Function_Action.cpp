@@ -26,6 +26,7 @@
 #include "graphics/Room_Draw_State.h"
 #include "platform/Platform_Process.h"
 #include "run/Event_Main.h"
+#include "run/IO_Main.h"
 #include "run/IO_State.h"
 #include "run/Instance_Class.h"
 #include "run/Object_Lists.h"
@@ -94,13 +95,8 @@ FN(F_NotYet) {
   ReportActionError(std::string(What) + " are not supported yet.", false);
 }
 constexpr char kParticles[] = "Particle actions";
-constexpr char kMessages[] = "Messages, questions and videos";
 constexpr char kHighscores[] = "High-score table actions";
-constexpr char kInfo[] = "Game information actions";
-constexpr char kSaving[] = "Saving and loading games";
 constexpr char kReplacing[] = "Replacing resources from files";
-constexpr char kCd[] = "CD actions";
-constexpr char kEffects[] = "Effects";
 
 FN(F_Nothing) {}
 
@@ -462,14 +458,10 @@ void DrawCaptioned(CInstance* self, CInstance* other, const RValue* args, double
            Y(self, args[1]));
 }
 
-FN(F_ActionSetScore) {
-  g_run.score = RealToInt32(Value(g_run.score, args[0]));
-}
+FN(F_ActionSetScore) { g_run.score = RealToInt32(Value(g_run.score, args[0])); }
 FN(F_ActionIfScore) { Answer(result, Compare(g_run.score, A(args, 0), ArgInt32(args[1]))); }
 FN(F_ActionDrawScore) { DrawCaptioned(self, other, args, g_run.score); }
-FN(F_ActionSetLife) {
-  SetLivesValue(RealToInt32(Value(g_run.lives, args[0])));
-}
+FN(F_ActionSetLife) { SetLivesValue(RealToInt32(Value(g_run.lives, args[0]))); }
 FN(F_ActionIfLife) { Answer(result, Compare(g_run.lives, A(args, 0), ArgInt32(args[1]))); }
 FN(F_ActionDrawLife) { DrawCaptioned(self, other, args, g_run.lives); }
 FN(F_ActionDrawLifeImages) {
@@ -597,6 +589,41 @@ FN(F_ActionFullscreen) {
 }
 FN(F_ActionSnapshot) { Call(BUILTIN("screen_save"), self, other, args[0]); }
 FN(F_ActionCdPlay) { Call(BUILTIN("cd_play"), self, other, args[0], args[1]); }
+FN(F_ActionCdStop) { Call(BUILTIN("cd_stop"), self, other); }
+FN(F_ActionCdPause) { Call(BUILTIN("cd_pause"), self, other); }
+FN(F_ActionCdResume) { Call(BUILTIN("cd_resume"), self, other); }
+FN(F_ActionCdPresent) { Answer(result, Call(BUILTIN("cd_present"), self, other).real > 0.5); }
+FN(F_ActionCdPlaying) { Answer(result, Call(BUILTIN("cd_playing"), self, other).real > 0.5); }
+
+// ---- Talking to the player, saved games, effects ------------------------------------
+
+// The runner's windows clear the game's input when they close; the actions
+// clear it once more so a key held over the window never reaches the game.
+FN(F_ActionMessage) {
+  Call(BUILTIN("show_message"), self, other, args[0]);
+  ClearInput();
+}
+FN(F_ActionShowInfo) {
+  Call(BUILTIN("show_info"), self, other);
+  ClearInput();
+}
+FN(F_ActionShowVideo) {
+  Call(BUILTIN("splash_set_fullscreen"), self, other, args[1]);
+  Call(BUILTIN("splash_show_video"), self, other, args[0], args[2]);
+  ClearInput();
+}
+FN(F_ActionIfQuestion) {
+  Answer(result, Call(BUILTIN("show_question"), self, other, args[0]).real > 0.5);
+  ClearInput();
+}
+FN(F_ActionSaveGame) { Call(BUILTIN("game_save"), self, other, args[0]); }
+FN(F_ActionLoadGame) { Call(BUILTIN("game_load"), self, other, args[0]); }
+FN(F_ActionHighscoreClear) { Call(BUILTIN("highscore_clear"), self, other); }
+FN(F_ActionEffect) {
+  const int id =
+      ArgReal(args[5]) == 0 ? BUILTIN("effect_create_below") : BUILTIN("effect_create_above");
+  Call(id, self, other, args[0], args[1], args[2], args[3], args[4]);
+}
 
 struct RActionFunction {
   const char* name;
@@ -658,13 +685,13 @@ constexpr RActionFunction kActionFunctions[] = {
     {"action_sleep", &F_ActionSleep, 2},
     {"action_set_timeline", &F_ActionSetTimeline, 2},
     {"action_set_timeline_position", &F_ActionSetTimelinePosition, 1},
-    {"action_message", &F_NotYet<kMessages>, 1},
-    {"action_show_info", &F_NotYet<kInfo>, 0},
-    {"action_show_video", &F_NotYet<kMessages>, 3},
+    {"action_message", &F_ActionMessage, 1},
+    {"action_show_info", &F_ActionShowInfo, 0},
+    {"action_show_video", &F_ActionShowVideo, 3},
     {"action_end_game", &F_ActionEndGame, 0},
     {"action_restart_game", &F_ActionRestartGame, 0},
-    {"action_save_game", &F_NotYet<kSaving>, 1},
-    {"action_load_game", &F_NotYet<kSaving>, 1},
+    {"action_save_game", &F_ActionSaveGame, 1},
+    {"action_load_game", &F_ActionLoadGame, 1},
     {"action_replace_sprite", &F_NotYet<kReplacing>, 3},
     {"action_replace_sound", &F_NotYet<kReplacing>, 2},
     {"action_replace_background", &F_NotYet<kReplacing>, 2},
@@ -674,7 +701,7 @@ constexpr RActionFunction kActionFunctions[] = {
     {"action_if", &F_ActionIf, 1},
     {"action_if_number", &F_ActionIfNumber, 3},
     {"action_if_object", &F_ActionIfObject, 3},
-    {"action_if_question", &F_NotYet<kMessages>, 1},
+    {"action_if_question", &F_ActionIfQuestion, 1},
     {"action_if_dice", &F_ActionIfDice, 1},
     {"action_if_mouse", &F_ActionIfMouse, 1},
     {"action_if_aligned", &F_ActionIfAligned, 2},
@@ -687,7 +714,7 @@ constexpr RActionFunction kActionFunctions[] = {
     {"action_if_score", &F_ActionIfScore, 2},
     {"action_draw_score", &F_ActionDrawScore, 3},
     {"action_highscore_show", &F_NotYet<kHighscores>, 5},
-    {"action_highscore_clear", &F_NotYet<kHighscores>, 0},
+    {"action_highscore_clear", &F_ActionHighscoreClear, 0},
     {"action_set_life", &F_ActionSetLife, 1},
     {"action_if_life", &F_ActionIfLife, 2},
     {"action_draw_life", &F_ActionDrawLife, 3},
@@ -713,11 +740,11 @@ constexpr RActionFunction kActionFunctions[] = {
     {"action_partemit_stream", &F_NotYet<kParticles>, 3},
     // The extra group.
     {"action_cd_play", &F_ActionCdPlay, 2},
-    {"action_cd_stop", &F_NotYet<kCd>, 0},
-    {"action_cd_pause", &F_NotYet<kCd>, 0},
-    {"action_cd_resume", &F_NotYet<kCd>, 0},
-    {"action_cd_present", &F_NotYet<kCd>, 0},
-    {"action_cd_playing", &F_NotYet<kCd>, 0},
+    {"action_cd_stop", &F_ActionCdStop, 0},
+    {"action_cd_pause", &F_ActionCdPause, 0},
+    {"action_cd_resume", &F_ActionCdResume, 0},
+    {"action_cd_present", &F_ActionCdPresent, 0},
+    {"action_cd_playing", &F_ActionCdPlaying, 0},
     {"action_set_cursor", &F_ActionSetCursor, 2},
     {"action_webpage", &F_ActionWebpage, 1},
     // Drawing.
@@ -736,7 +763,7 @@ constexpr RActionFunction kActionFunctions[] = {
     {"action_font", &F_ActionFont, 2},
     {"action_fullscreen", &F_ActionFullscreen, 1},
     {"action_snapshot", &F_ActionSnapshot, 1},
-    {"action_effect", &F_NotYet<kEffects>, 6},
+    {"action_effect", &F_ActionEffect, 6},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -571,25 +572,37 @@ TEST(ActionGames, WebpageOpensTheAddressWithoutAShell) {
   rmdir(dir.c_str());
 }
 
-// Rows whose family is not part of the runner yet say so when reached.
-TEST(ActionGames, RowsNotBuiltYetSaySo) {
+// Rows whose family is not part of the runner yet say so when reached; the
+// rows of the families that are reach them: a message is shown (headless: on
+// standard output), a game is saved and loaded, an effect is made, and the
+// CD answers as for a machine without a disc. A load, like a room change,
+// ends the action list it is in.
+TEST(ActionGames, RowsReachTheirFamiliesOrSayTheyAreNotBuilt) {
+  const std::string dir = encore_test::MakeScratchFolder();
+  const std::string save = "'" + dir + "/act.sav'";
   GameWriter game;
   PackObject later;
   later.events.push_back(
       {kCreate,
        0,
        {Act("action_partsyst_create", {"0"}), Act("action_message", {"'hi'"}),
-        Act("action_highscore_clear", {}), Act("action_save_game", {"'s'"}), Say("'went on'")}});
+        Act("action_highscore_clear", {}), Act("action_save_game", {save}),
+        Act("action_effect", {"0", "10", "10", "1", "255", "1"}), Act("action_cd_stop", {}),
+        Say("'went on'"), Act("action_load_game", {save})}});
+  later.events.push_back(
+      {kStep, 0, {Say("string(file_exists(" + save + ")) + ' ' + string(cd_present())")}});
   AddObject(game, "obj_later", later);
   AddRoomWith(game, {{0}});
   const REncoreRun run = Play(game, 1);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "went on\n");
-  for (const char* message : {"Particle actions are not supported yet.",
-                              "Messages, questions and videos are not supported yet.",
-                              "High-score table actions are not supported yet.",
-                              "Saving and loading games are not supported yet."})
-    EXPECT_NE(run.err.find(message), std::string::npos) << message << "\n" << run.err;
+  EXPECT_NE(run.out.find("hi"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("went on\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("1 0\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("Particle actions are not supported yet."), std::string::npos) << run.err;
+  for (const char* gone : {"Messages, questions and videos", "Saving and loading games", "Effects",
+                           "CD actions", "Failed to save", "Failed to load"})
+    EXPECT_EQ(run.err.find(gone), std::string::npos) << gone << "\n" << run.err;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
