@@ -226,6 +226,9 @@ TEST(MultiplayerGame, DamagedPacketsFromAPeerAreDroppedAndTheSessionGoesOn) {
                                   {{"ENCORE_MPLAY_PORT", std::to_string(port)}}, 60);
   });
 
+  struct REndPlay {
+    ~REndPlay() { MplayEnd(); }
+  } end_play;  // this program's session ends whatever the test's outcome
   g_game_guid = kGuid;
   const std::string address = "127.0.0.1:" + std::to_string(port);
   ASSERT_TRUE(MplayInitTcpip(address));
