@@ -1,8 +1,10 @@
 #include "platform/Platform_Display.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/Platform_Window.h"
@@ -231,10 +233,56 @@ void PlatformNoteMouseClient(int x, int y) {
   g_model.mouse_y = c.y + y;
 }
 
+namespace {
+// The GLX video-sync extension waits for the display's own vertical blank
+// without presenting a frame. It is used when the window's display is X11,
+// a GL context is current and the server lists the extension; Mesa's
+// software renderer and Wayland do not offer it.
+using GetVideoSyncFn = int (*)(unsigned int*);
+using WaitVideoSyncFn = int (*)(int, int, unsigned int*);
+struct RVideoSync {
+  bool probed = false;
+  GetVideoSyncFn get = nullptr;
+  WaitVideoSyncFn wait = nullptr;
+} g_video_sync;
+
+void ProbeVideoSync(SDL_Window* window) {
+  g_video_sync.probed = true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  if (!SDL_GL_GetCurrentContext()) return;
+  using QueryFn = const char* (*)(void*, int);
+  auto query = reinterpret_cast<QueryFn>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+  if (!query) return;
+  const char* list = query(info.info.x11.display, 0);
+  if (!list || !std::strstr(list, "GLX_SGI_video_sync")) return;
+  g_video_sync.get = reinterpret_cast<GetVideoSyncFn>(SDL_GL_GetProcAddress("glXGetVideoSyncSGI"));
+  g_video_sync.wait = reinterpret_cast<WaitVideoSyncFn>(SDL_GL_GetProcAddress("glXWaitVideoSyncSGI"));
+#else
+  (void)window;
+#endif
+}
+
+// Waits for the next blank through the extension; false when it is not
+// offered or the call fails, so the caller falls back to the clock.
+bool WaitVideoSync(SDL_Window* window) {
+  if (!g_video_sync.probed) ProbeVideoSync(window);
+  if (!g_video_sync.get || !g_video_sync.wait) return false;
+  unsigned int count = 0;
+  if (g_video_sync.get(&count) != 0) return false;
+  return g_video_sync.wait(2, static_cast<int>((count + 1) % 2), &count) == 0;
+}
+}  // namespace
+
 void PlatformWaitVerticalBlank() {
-  // Presenting with a swap interval of 1 waits for the blank; without a
-  // visible window there is none to wait for.
-  if (!Window()) return;
+  // Without a visible window there is no blank to wait for.
+  SDL_Window* window = Window();
+  if (!window) return;
+  if (WaitVideoSync(window)) return;
+  // No video-sync extension: wait for the next multiple of the display's
+  // refresh period on the clock.
   const RDisplayMode m = PlatformDisplayMode();
   const int hz = m.frequency > 0 ? m.frequency : 60;
   const Uint64 period = SDL_GetPerformanceFrequency() / hz;
