@@ -17,7 +17,7 @@ struct RModel {
   int mouse_x = 0, mouse_y = 0;
 } g_model;
 
-SDL_Window* Window() { return PlatformHeadless() ? nullptr : PlatformMainWindow(); }
+SDL_Window* GameWindow() { return PlatformHeadless() ? nullptr : PlatformMainWindow(); }
 }  // namespace
 
 namespace {
@@ -42,7 +42,7 @@ RDisplayMode ModeOf(const SDL_DisplayMode& mode) {
 bool RealDisplay() { return !PlatformHeadless() && PlatformVideoReady(); }
 
 int WindowDisplay() {
-  SDL_Window* w = Window();
+  SDL_Window* w = GameWindow();
   const int index = w ? SDL_GetWindowDisplayIndex(w) : 0;
   return index < 0 ? 0 : index;
 }
@@ -92,7 +92,7 @@ bool PlatformChangeDisplayMode(int width, int height, int frequency, int bits, b
     listed = SDL_GetDisplayMode(display, i, &found) == 0 && same(ModeOf(found));
   if (!listed) return false;
   if (test_only) return true;
-  SDL_Window* w = Window();
+  SDL_Window* w = GameWindow();
   if (!w) return false;
   const Uint32 flags =
       SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -113,13 +113,13 @@ bool PlatformChangeDisplayMode(int width, int height, int frequency, int bits, b
 void PlatformRestoreDisplayMode() {
   if (!g_change.active) return;
   g_change.active = false;
-  SDL_Window* w = Window();
+  SDL_Window* w = GameWindow();
   if (!w || !SDL_WasInit(SDL_INIT_VIDEO)) return;
   SDL_SetWindowFullscreen(w, g_change.window_flags);
 }
 
 RWindowRect PlatformWindowClient() {
-  SDL_Window* w = Window();
+  SDL_Window* w = GameWindow();
   if (!w) return g_model.client;
   RWindowRect r;
   SDL_GetWindowPosition(w, &r.x, &r.y);
@@ -129,7 +129,7 @@ RWindowRect PlatformWindowClient() {
 
 void PlatformWindowFrame(int& width, int& height) {
   width = height = 0;
-  SDL_Window* w = Window();
+  SDL_Window* w = GameWindow();
   if (!w) return;
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0) {
@@ -139,7 +139,7 @@ void PlatformWindowFrame(int& width, int& height) {
 }
 
 void PlatformWindowSetClient(const RWindowRect& r) {
-  SDL_Window* w = Window();
+  SDL_Window* w = GameWindow();
   if (!w) {
     g_model.client = r;
     return;
@@ -149,7 +149,7 @@ void PlatformWindowSetClient(const RWindowRect& r) {
 }
 
 void PlatformWindowSetStyle(bool fullscreen, bool border, bool sizeable) {
-  SDL_Window* w = Window();
+  SDL_Window* w = GameWindow();
   if (!w) {
     if (fullscreen) {
       const RDisplayMode m = PlatformDisplayMode();
@@ -165,11 +165,11 @@ void PlatformWindowSetStyle(bool fullscreen, bool border, bool sizeable) {
 }
 
 void PlatformWindowSetStayOnTop(bool on) {
-  if (SDL_Window* w = Window()) SDL_SetWindowAlwaysOnTop(w, on ? SDL_TRUE : SDL_FALSE);
+  if (SDL_Window* w = GameWindow()) SDL_SetWindowAlwaysOnTop(w, on ? SDL_TRUE : SDL_FALSE);
 }
 
 void PlatformWindowSetCaption(const std::string& caption) {
-  if (SDL_Window* w = Window()) SDL_SetWindowTitle(w, caption.c_str());
+  if (SDL_Window* w = GameWindow()) SDL_SetWindowTitle(w, caption.c_str());
 }
 
 void PlatformWindowSetVisible(bool visible) {
@@ -178,13 +178,13 @@ void PlatformWindowSetVisible(bool visible) {
 }
 
 bool PlatformWindowVisible() {
-  SDL_Window* w = Window();
+  SDL_Window* w = GameWindow();
   if (!w) return g_model.visible;
   return (SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN) != 0;
 }
 
 void PlatformWindowSetCursor(int shape) {
-  if (!Window()) return;
+  if (!GameWindow()) return;
   if (shape == -1) {
     SDL_ShowCursor(SDL_DISABLE);
     return;
@@ -210,7 +210,7 @@ void PlatformWindowSetCursor(int shape) {
 }
 
 void PlatformMouseScreen(int& x, int& y) {
-  if (!Window()) {
+  if (!GameWindow()) {
     x = g_model.mouse_x;
     y = g_model.mouse_y;
     return;
@@ -219,7 +219,7 @@ void PlatformMouseScreen(int& x, int& y) {
 }
 
 void PlatformMouseSetScreen(int x, int y) {
-  if (!Window()) {
+  if (!GameWindow()) {
     g_model.mouse_x = x;
     g_model.mouse_y = y;
     return;
@@ -278,7 +278,7 @@ bool WaitVideoSync(SDL_Window* window) {
 
 void PlatformWaitVerticalBlank() {
   // Without a visible window there is no blank to wait for.
-  SDL_Window* window = Window();
+  SDL_Window* window = GameWindow();
   if (!window) return;
   if (WaitVideoSync(window)) return;
   // No video-sync extension: wait for the next multiple of the display's
