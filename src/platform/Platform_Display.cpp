@@ -288,5 +288,8 @@ void PlatformWaitVerticalBlank() {
   const Uint64 period = SDL_GetPerformanceFrequency() / hz;
   const Uint64 now = SDL_GetPerformanceCounter();
   const Uint64 wait = period - now % period;
-  SDL_Delay(static_cast<Uint32>(wait * 1000 / SDL_GetPerformanceFrequency()));
+  // Rounded up, so the wait ends after the boundary: ending just before it
+  // would make the next call return almost at once.
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  SDL_Delay(static_cast<Uint32>((wait * 1000 + freq - 1) / freq));
 }
