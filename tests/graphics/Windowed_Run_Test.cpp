@@ -57,7 +57,9 @@ void WriteGame(const std::string& file) {
       "global.n = 0; window_set_region_size(100, 80, true);"
       "show_debug_message('window ' + string(window_get_width()) + 'x' + "
       "string(window_get_height()));"
-      "window_set_size(600, 400); window_center(); window_set_visible(true);";
+      "window_set_size(600, 400); window_center(); window_set_visible(true);"
+      "var t; t = current_time; repeat (10) screen_wait_vsync();"
+      "show_debug_message('vsync ' + string(current_time - t));";
   room.instances = {PackInstance{0, 0, 0, 100001, ""}};
   AddRoom(game, "room0", room);
   ASSERT_TRUE(game.WriteFile(file));
@@ -129,6 +131,17 @@ TEST_F(WindowedRun, WindowShowsTheRegionAtItsScale) {
   EXPECT_EQ(region.count, 200 * 160);
   EXPECT_EQ(region.x - window.x, 200);
   EXPECT_EQ(region.y - window.y, 120);
+}
+
+// Each wait for the vertical blank lasts until the next one: ten waits take
+// at least nine refresh periods (the virtual screen reports no rate, so 60 Hz
+// is assumed), not the fraction of one that a wait ending early would give.
+TEST_F(WindowedRun, WaitsForTheVerticalBlankLastARefreshPeriodEach) {
+  const std::size_t at = g_run.out.find("vsync ");
+  ASSERT_NE(at, std::string::npos) << g_run.out << g_run.err;
+  const int ms = std::atoi(g_run.out.c_str() + at + 6);
+  EXPECT_GE(ms, 9 * 1000 / 60) << g_run.out;
+  EXPECT_LT(ms, 5000) << g_run.out;
 }
 
 TEST_F(WindowedRun, ErrorWindowAppearsAndItsButtonsAnswerTheKeys) {
