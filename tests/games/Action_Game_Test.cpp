@@ -723,10 +723,12 @@ void WritePicture(const std::string& path, int width, int height) {
 
 // Each resource is replaced from a file (named in another letter case),
 // keeping its own settings; a missing resource or file is reported and
-// changes nothing. action_set_sprite refuses a sprite that does not exist.
+// changes nothing, and so does a damaged file. action_set_sprite refuses a sprite that does not
+// exist.
 TEST(ActionGames, ReplaceActionsKeepTheResourceSettings) {
   const std::string dir = encore_test::MakeScratchFolder();
   WritePicture(dir + "/strip.png", 40, 10);
+  std::ofstream(dir + "/junk.png") << "not a picture";
   {
     const std::vector<std::uint8_t> wav = MakeWav(std::vector<std::int16_t>(800, 0), 1, 8000);
     std::ofstream(dir + "/beep.wav", std::ios::binary)
@@ -750,7 +752,7 @@ TEST(ActionGames, ReplaceActionsKeepTheResourceSettings) {
   back.pixels.assign(8 * 8 * 4, 0xFF);
   const int bk = AddBackground(game, "bk", back);
   const std::string s = std::to_string(spr), strip = "'" + dir + "/STRIP.PNG'",
-                    missing = "'" + dir + "/missing.png'";
+                    missing = "'" + dir + "/missing.png'", junk = "'" + dir + "/junk.png'";
   const std::string show =
       "'now ' + string(sprite_get_width(" + s + ")) + ' ' + string(sprite_get_number(" + s +
       ")) + ' ' + string(sprite_get_xoffset(" + s + ")) + ',' + string(sprite_get_yoffset(" + s +
@@ -765,10 +767,14 @@ TEST(ActionGames, ReplaceActionsKeepTheResourceSettings) {
         Act("action_replace_background", {"99", strip}),
         Act("action_replace_background", {std::to_string(bk), missing}),
         Act("action_replace_sound", {"99", "'" + dir + "/beep.wav'"}),
-        Act("action_replace_sound", {std::to_string(snd), missing}), Say(show),
+        Act("action_replace_sound", {std::to_string(snd), missing}),
+        // A file that is no picture or sound changes nothing and stops nothing.
+        Act("action_replace_sprite", {s, junk, "2"}),
+        Act("action_replace_background", {std::to_string(bk), junk}), Say(show),
         Act("action_replace_sprite", {s, strip, "2"}),
         Act("action_replace_background", {std::to_string(bk), strip}),
         Act("action_replace_sound", {std::to_string(snd), "'" + dir + "/BEEP.wav'"}), Say(show),
+        Act("action_replace_sound", {std::to_string(snd), junk}),
         Act("action_set_sprite", {s, "1"}), Act("action_set_sprite", {"-1", "2"}),
         Say("'sprite ' + string(sprite_index) + ' ' + string(image_xscale)")}});
   AddObject(game, "obj_replacer", replacer);
