@@ -4,8 +4,10 @@
 // (argument_relative): a position pair is then an offset from self and a
 // value is added to the current one. The work itself is done by the families
 // that own it; an action reaches their functions through the registry.
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,9 @@
 #include "functions/Function_Variables.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Room_Draw_State.h"
+#include "particles/Particle_System.h"
+#include "platform/Platform_Files.h"
+#include "platform/Platform_Path.h"
 #include "platform/Platform_Process.h"
 #include "run/Event_Main.h"
 #include "run/IO_Main.h"
@@ -32,6 +37,7 @@
 #include "run/Object_Lists.h"
 #include "run/Run_Main.h"
 #include "run/Run_Resources.h"
+#include "sound/Sound_Class.h"
 
 namespace {
 
@@ -85,18 +91,6 @@ bool Compare(double value, double against, int op) {
 }
 
 void Answer(RValue& result, bool yes) { result.SetReal(yes ? 1 : 0); }
-
-// ---- Not built yet ---------------------------------------------------------------
-
-// Actions whose family is not part of the runner yet say so where they are
-// reached, rather than doing nothing.
-template <const char* What>
-FN(F_NotYet) {
-  ReportActionError(std::string(What) + " are not supported yet.", false);
-}
-constexpr char kParticles[] = "Particle actions";
-constexpr char kHighscores[] = "High-score table actions";
-constexpr char kReplacing[] = "Replacing resources from files";
 
 FN(F_Nothing) {}
 
@@ -625,6 +619,242 @@ FN(F_ActionEffect) {
   Call(id, self, other, args[0], args[1], args[2], args[3], args[4]);
 }
 
+// ---- Replacing resources from files ----------------------------------------------
+
+// The resource families replace; the actions keep the resource's own
+// settings and say which of the two things is missing.
+void ReportNoResource() { ReportActionError("Trying to replace non-existing resource.", false); }
+bool FileToReplaceFrom(const RValue& file) {
+  if (PlatformIsFile(PlatformResolvePath(ArgString(file)))) return true;
+  ReportActionError("File does not exist.", false);
+  return false;
+}
+
+FN(F_ActionReplaceSprite) {
+  const CSprite* sprite = GetSprite(ArgInt32(args[0]));
+  if (!sprite) return ReportNoResource();
+  if (!FileToReplaceFrom(args[1])) return;
+  Call(BUILTIN("sprite_replace"), self, other, args[0], args[1], args[2], double(sprite->precise),
+       double(sprite->transparent), double(sprite->smooth), double(sprite->preload),
+       double(sprite->xorigin), double(sprite->yorigin));
+}
+FN(F_ActionReplaceSound) {
+  const CSound* sound = GetSound(ArgInt32(args[0]));
+  if (!sound) return ReportNoResource();
+  if (!FileToReplaceFrom(args[1])) return;
+  Call(BUILTIN("sound_replace"), self, other, args[0], args[1], double(sound->kind),
+       double(sound->preload));
+}
+FN(F_ActionReplaceBackground) {
+  const CBackground* back = GetBackground(ArgInt32(args[0]));
+  if (!back) return ReportNoResource();
+  if (!FileToReplaceFrom(args[1])) return;
+  Call(BUILTIN("background_replace"), self, other, args[0], args[1], double(back->transparent),
+       double(back->smooth), double(back->preload));
+}
+
+// ---- The high-score table ------------------------------------------------------------
+
+// A font as a font argument of an action describes it: "name,size,bold,
+// italic" (the name may stand in quotes; bold and italic are 0 or 1).
+// Parts that are missing or unreadable keep the table's own font, Times New
+// Roman 12, normal.
+struct RFontDescription {
+  std::string name = "Times New Roman";
+  double size = 12;
+  double style = 0;
+};
+
+RFontDescription ReadFontDescription(std::string_view text) {
+  RFontDescription font;
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma == std::string_view::npos ? comma : comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  auto number = [&](std::size_t i, double& out) {
+    if (i >= parts.size()) return;
+    const std::string part(parts[i]);
+    char* end = nullptr;
+    const double v = std::strtod(part.c_str(), &end);
+    if (end != part.c_str() && std::isfinite(v)) out = v;
+  };
+  std::string_view name = parts[0];
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') &&
+      name.back() == name.front())
+    name = name.substr(1, name.size() - 2);
+  if (!name.empty()) font.name = std::string(name);
+  number(1, font.size);
+  double bold = 0, italic = 0;
+  number(2, bold);
+  number(3, italic);
+  font.style = (bold >= 0.5 ? 1 : 0) + (italic >= 0.5 ? 2 : 0);
+  return font;
+}
+
+FN(F_ActionHighscoreShow) {
+  const RFontDescription font = ReadFontDescription(ArgString(args[4]));
+  Call(BUILTIN("highscore_set_font"), self, other, RValue::String(font.name), font.size,
+       font.style);
+  Call(BUILTIN("highscore_show_ext"), self, other, double(g_run.score), args[0],
+       ArgReal(args[1]) == 1 ? 1.0 : 0.0, args[2], args[3], RValue::String(font.name), font.size);
+  ClearInput();
+}
+
+// ---- The action particle system ------------------------------------------------------
+
+// One particle system shared by every particle action, made when an action
+// needs it, with 16 numbered slots for particle types and 16 for emitters of
+// that system; -1 marks an empty slot. A slot number outside 0..15 makes an
+// action do nothing.
+constexpr int kActionSlots = 16;
+using RActionSlots = std::array<int, kActionSlots>;
+struct RActionParticles {
+  int system = -1;
+  RActionSlots types, emitters;
+  RActionParticles() {
+    types.fill(-1);
+    emitters.fill(-1);
+  }
+};
+RActionParticles g_action_particles;
+
+// The shared system, made when it does not exist. Emitters live in their
+// system, so a new system starts with every emitter slot empty.
+int ActionSystem() {
+  RActionParticles& p = g_action_particles;
+  if (!PartSystemExists(p.system)) {
+    p.system = PartSystemCreate();
+    p.emitters.fill(-1);
+  }
+  return p.system;
+}
+
+// The slot a slot number names, or null outside 0..15.
+int* Slot(RActionSlots& slots, const RValue& number) {
+  const int i = ArgInt32(number);
+  return i >= 0 && i < kActionSlots ? &slots[std::size_t(i)] : nullptr;
+}
+// The particle type in a slot (-1 when empty or outside 0..15).
+int SlotType(const RValue& number) {
+  const int* slot = Slot(g_action_particles.types, number);
+  return slot ? *slot : -1;
+}
+// The particle type a type action sets up: the slot's, made when the slot is
+// empty; -1 for a slot number outside 0..15.
+int TypeToSet(const RValue& number) {
+  ActionSystem();
+  int* slot = Slot(g_action_particles.types, number);
+  if (!slot) return -1;
+  if (*slot < 0) *slot = PartTypeCreate();
+  return *slot;
+}
+
+FN(F_ActionPartsystCreate) {
+  RActionParticles& p = g_action_particles;
+  const int ps = ActionSystem();
+  PartSystemClear(ps);
+  PartSystemDepth(ps, A(args, 0));
+  p.types.fill(-1);
+  p.emitters.fill(-1);
+}
+FN(F_ActionPartsystDestroy) {
+  RActionParticles& p = g_action_particles;
+  if (!PartSystemExists(p.system)) return;
+  PartSystemDestroy(p.system);
+  p.system = -1;
+  p.emitters.fill(-1);
+}
+FN(F_ActionPartsystClear) { PartParticlesClear(ActionSystem()); }
+
+FN(F_ActionParttypeCreateOld) {
+  const int t = TypeToSet(args[0]);
+  if (t < 0) return;
+  PartTypeShape(t, ArgInt32(args[1]));
+  PartTypeSize(t, A(args, 2), A(args, 3), 0, 0);
+  PartTypeColor2(t, ArgInt64(args[4]), ArgInt64(args[5]));
+}
+FN(F_ActionParttypeCreate) {
+  const int t = TypeToSet(args[0]);
+  if (t < 0) return;
+  // The shape first: setting it forgets the sprite.
+  PartTypeShape(t, ArgInt32(args[1]));
+  PartTypeSprite(t, ArgInt32(args[2]), true, false, false);
+  PartTypeSize(t, A(args, 3), A(args, 4), A(args, 5), 0);
+}
+FN(F_ActionParttypeColor) {
+  const int t = TypeToSet(args[0]);
+  if (t < 0) return;
+  if (ArgInt32(args[1]) == 0)
+    PartTypeColorMix(t, ArgInt64(args[2]), ArgInt64(args[3]));
+  else
+    PartTypeColor2(t, ArgInt64(args[2]), ArgInt64(args[3]));
+  PartTypeAlpha2(t, A(args, 4), A(args, 5));
+}
+FN(F_ActionParttypeLife) {
+  const int t = TypeToSet(args[0]);
+  if (t >= 0) PartTypeLife(t, ArgInt32(args[1]), ArgInt32(args[2]));
+}
+FN(F_ActionParttypeSpeed) {
+  const int t = TypeToSet(args[0]);
+  if (t < 0) return;
+  PartTypeSpeed(t, A(args, 1), A(args, 2), -A(args, 5), 0);
+  PartTypeDirection(t, A(args, 3), A(args, 4), 0, 0);
+}
+FN(F_ActionParttypeGravity) {
+  const int t = TypeToSet(args[0]);
+  if (t >= 0) PartTypeGravity(t, A(args, 1), A(args, 2));
+}
+FN(F_ActionParttypeSecondary) {
+  const int t = TypeToSet(args[0]);
+  if (t < 0) return;
+  PartTypeStep(t, ArgInt32(args[2]), SlotType(args[1]));
+  PartTypeDeath(t, ArgInt32(args[4]), SlotType(args[3]));
+}
+
+FN(F_ActionPartemitCreate) {
+  const int ps = ActionSystem();
+  int* slot = Slot(g_action_particles.emitters, args[0]);
+  if (!slot) return;
+  if (*slot < 0) *slot = PartEmitterCreate(ps);
+  PartEmitterRegion(ps, *slot, A(args, 2), A(args, 3), A(args, 4), A(args, 5), ArgInt32(args[1]),
+                    0);
+}
+// The emitter's slot is emptied with it: the system hands the emitter's
+// number to the next emitter made, which must not be reached through this
+// slot as well.
+FN(F_ActionPartemitDestroy) {
+  const int ps = ActionSystem();
+  int* slot = Slot(g_action_particles.emitters, args[0]);
+  if (!slot || *slot < 0) return;
+  PartEmitterDestroy(ps, *slot);
+  *slot = -1;
+}
+
+// The emitter of a burst or stream: its slot's, or -1 (reported when the
+// slot is empty) when there is none to use.
+int EmitterToUse(const RValue& number) {
+  ActionSystem();
+  const int* slot = Slot(g_action_particles.emitters, number);
+  if (!slot) return -1;
+  if (*slot < 0) ReportActionError("The particle emitter must first be created.", false);
+  return *slot;
+}
+FN(F_ActionPartemitBurst) {
+  const int emitter = EmitterToUse(args[0]);
+  if (emitter >= 0)
+    PartEmitterBurst(g_action_particles.system, emitter, SlotType(args[1]), ArgInt32(args[2]));
+}
+FN(F_ActionPartemitStream) {
+  const int emitter = EmitterToUse(args[0]);
+  if (emitter >= 0)
+    PartEmitterStream(g_action_particles.system, emitter, SlotType(args[1]), ArgInt32(args[2]));
+}
+
 struct RActionFunction {
   const char* name;
   FunctionHandler handler;
@@ -692,9 +922,9 @@ constexpr RActionFunction kActionFunctions[] = {
     {"action_restart_game", &F_ActionRestartGame, 0},
     {"action_save_game", &F_ActionSaveGame, 1},
     {"action_load_game", &F_ActionLoadGame, 1},
-    {"action_replace_sprite", &F_NotYet<kReplacing>, 3},
-    {"action_replace_sound", &F_NotYet<kReplacing>, 2},
-    {"action_replace_background", &F_NotYet<kReplacing>, 2},
+    {"action_replace_sprite", &F_ActionReplaceSprite, 3},
+    {"action_replace_sound", &F_ActionReplaceSound, 2},
+    {"action_replace_background", &F_ActionReplaceBackground, 2},
     // Questions and control.
     {"action_if_empty", &F_ActionIfEmpty, 3},
     {"action_if_collision", &F_ActionIfCollision, 3},
@@ -713,7 +943,7 @@ constexpr RActionFunction kActionFunctions[] = {
     {"action_set_score", &F_ActionSetScore, 1},
     {"action_if_score", &F_ActionIfScore, 2},
     {"action_draw_score", &F_ActionDrawScore, 3},
-    {"action_highscore_show", &F_NotYet<kHighscores>, 5},
+    {"action_highscore_show", &F_ActionHighscoreShow, 5},
     {"action_highscore_clear", &F_ActionHighscoreClear, 0},
     {"action_set_life", &F_ActionSetLife, 1},
     {"action_if_life", &F_ActionIfLife, 2},
@@ -724,20 +954,20 @@ constexpr RActionFunction kActionFunctions[] = {
     {"action_draw_health", &F_ActionDrawHealth, 6},
     {"action_set_caption", &F_ActionSetCaption, 6},
     // Particles.
-    {"action_partsyst_create", &F_NotYet<kParticles>, 1},
-    {"action_partsyst_destroy", &F_NotYet<kParticles>, 0},
-    {"action_partsyst_clear", &F_NotYet<kParticles>, 0},
-    {"action_parttype_create_old", &F_NotYet<kParticles>, 6},
-    {"action_parttype_create", &F_NotYet<kParticles>, 6},
-    {"action_parttype_color", &F_NotYet<kParticles>, 6},
-    {"action_parttype_life", &F_NotYet<kParticles>, 3},
-    {"action_parttype_speed", &F_NotYet<kParticles>, 6},
-    {"action_parttype_gravity", &F_NotYet<kParticles>, 3},
-    {"action_parttype_secondary", &F_NotYet<kParticles>, 5},
-    {"action_partemit_create", &F_NotYet<kParticles>, 6},
-    {"action_partemit_destroy", &F_NotYet<kParticles>, 1},
-    {"action_partemit_burst", &F_NotYet<kParticles>, 3},
-    {"action_partemit_stream", &F_NotYet<kParticles>, 3},
+    {"action_partsyst_create", &F_ActionPartsystCreate, 1},
+    {"action_partsyst_destroy", &F_ActionPartsystDestroy, 0},
+    {"action_partsyst_clear", &F_ActionPartsystClear, 0},
+    {"action_parttype_create_old", &F_ActionParttypeCreateOld, 6},
+    {"action_parttype_create", &F_ActionParttypeCreate, 6},
+    {"action_parttype_color", &F_ActionParttypeColor, 6},
+    {"action_parttype_life", &F_ActionParttypeLife, 3},
+    {"action_parttype_speed", &F_ActionParttypeSpeed, 6},
+    {"action_parttype_gravity", &F_ActionParttypeGravity, 3},
+    {"action_parttype_secondary", &F_ActionParttypeSecondary, 5},
+    {"action_partemit_create", &F_ActionPartemitCreate, 6},
+    {"action_partemit_destroy", &F_ActionPartemitDestroy, 1},
+    {"action_partemit_burst", &F_ActionPartemitBurst, 3},
+    {"action_partemit_stream", &F_ActionPartemitStream, 3},
     // The extra group.
     {"action_cd_play", &F_ActionCdPlay, 2},
     {"action_cd_stop", &F_ActionCdStop, 0},

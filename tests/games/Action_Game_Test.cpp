@@ -15,11 +15,13 @@
 
 #include "data/Bitmap_Class.h"
 #include "data/Sprite_Class.h"
+#include "pack/Pack_Background.h"
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Path.h"
 #include "pack/Pack_Room.h"
 #include "pack/Pack_Script.h"
+#include "pack/Pack_Sound.h"
 #include "pack/Pack_Sprite.h"
 #include "platform/Platform_Image.h"
 #include "support/Encore_Process.h"
@@ -455,6 +457,43 @@ bool Near(std::uint32_t a, std::uint32_t b) {
   return true;
 }
 
+// A point of a captured frame and the colour expected there.
+struct RProbe {
+  const char* what;
+  int x, y;
+  std::uint32_t rgb;
+};
+
+// Plays a game of one room of the given size with a black background and
+// one instance of object 0 at (x, 0), and checks the frame drawn in step 2.
+REncoreRun ExpectFrame(GameWriter& game, int width, int height, int x,
+                       const std::vector<RProbe>& probes) {
+  PackRoom room;
+  room.width = width;
+  room.height = height;
+  room.background_color = 0;
+  room.instances.push_back({x, 0, 0, 100001, ""});
+  AddRoom(game, "room0", room);
+  const std::string dir = encore_test::MakeScratchFolder();
+  const std::string file = dir + "/game.game", png = dir + "/frame.png";
+  EXPECT_TRUE(game.WriteFile(file));
+  const REncoreRun run = encore_test::RunEncore(
+      {"--headless", "--unthrottled", "--max-steps", "3", "--capture", "2:" + png, file});
+  RPicture frame;
+  EXPECT_EQ(run.status, 0) << run.err;
+  if (PlatformLoadPicture(png, frame) && frame.width == width && frame.height == height) {
+    auto at = [&](int px, int py) {
+      return frame.pixels[std::size_t(py * frame.width + px)] & 0xFFFFFF;
+    };
+    for (const RProbe& p : probes)
+      EXPECT_TRUE(Near(at(p.x, p.y), p.rgb)) << p.what << ": " << std::hex << at(p.x, p.y);
+  } else {
+    ADD_FAILURE() << "no frame of " << width << " x " << height << " captured\n" << run.err;
+  }
+  std::filesystem::remove_all(dir);
+  return run;
+}
+
 // The frame drawn in step 1 of a game whose one object draws with actions.
 TEST(ActionGames, DrawingActions) {
   GameWriter game;
@@ -484,52 +523,28 @@ TEST(ActionGames, DrawingActions) {
         Act("action_draw_sprite", {"99", "0", "0", "0"}),
         Act("action_draw_background", {"99", "0", "0", "0"})}});
   AddObject(game, "obj_drawer", drawer);
-  PackRoom room;
-  room.width = 160;
-  room.height = 100;
-  room.background_color = 0;
-  room.instances.push_back({40, 0, 0, 100001, ""});
-  AddRoom(game, "room0", room);
-  const std::string dir = encore_test::MakeScratchFolder();
-  const std::string file = dir + "/game.game", png = dir + "/frame.png";
-  ASSERT_TRUE(game.WriteFile(file));
-  const REncoreRun run = encore_test::RunEncore(
-      {"--headless", "--unthrottled", "--max-steps", "3", "--capture", "2:" + png, file});
-  ASSERT_EQ(run.status, 0) << run.err;
-  RPicture frame;
-  ASSERT_TRUE(PlatformLoadPicture(png, frame));
-  ASSERT_EQ(frame.width, 160);
-  auto at = [&](int x, int y) { return frame.pixels[std::size_t(y * frame.width + x)] & 0xFFFFFF; };
-  struct RProbe {
-    const char* what;
-    int x, y;
-    std::uint32_t rgb;
-  };
-  for (const RProbe& p : {
-           RProbe{"red rectangle", 5, 5, 0xFF0000},
-           RProbe{"gradient left", 20, 5, 0xFF0000},
-           RProbe{"gradient right", 39, 5, 0x0000FF},
-           RProbe{"vertical top", 25, 20, 0x00FF00},
-           RProbe{"vertical bottom", 25, 39, 0x0000FF},
-           RProbe{"health at 50 is yellow", 70, 5, 0xFFFF00},
-           RProbe{"white background past it", 140, 5, 0xFFFFFF},
-           RProbe{"lime bar", 70, 25, 0x00FF00},
-           RProbe{"yellow background", 140, 25, 0xFFFF00},
-           RProbe{"first life", 3, 43, 0xFFFFFF},
-           RProbe{"third life", 19, 43, 0xFFFFFF},
-           RProbe{"no fourth life", 27, 43, 0x000000},
-           RProbe{"line", 25, 60, 0xFFFFFF},
-       })
-    EXPECT_TRUE(Near(at(p.x, p.y), p.rgb)) << p.what << ": " << std::hex << at(p.x, p.y);
+  const REncoreRun run = ExpectFrame(game, 160, 100, 40,
+                                     {
+                                         {"red rectangle", 5, 5, 0xFF0000},
+                                         {"gradient left", 20, 5, 0xFF0000},
+                                         {"gradient right", 39, 5, 0x0000FF},
+                                         {"vertical top", 25, 20, 0x00FF00},
+                                         {"vertical bottom", 25, 39, 0x0000FF},
+                                         {"health at 50 is yellow", 70, 5, 0xFFFF00},
+                                         {"white background past it", 140, 5, 0xFFFFFF},
+                                         {"lime bar", 70, 25, 0x00FF00},
+                                         {"yellow background", 140, 25, 0xFFFF00},
+                                         {"first life", 3, 43, 0xFFFFFF},
+                                         {"third life", 19, 43, 0xFFFFFF},
+                                         {"no fourth life", 27, 43, 0x000000},
+                                         {"line", 25, 60, 0xFFFFFF},
+                                     });
   for (const char* message :
        {"Trying to draw a non-existing sprite.", "Trying to draw a non-existing background."})
     EXPECT_NE(run.err.find(message), std::string::npos) << message << "\n" << run.err;
-  std::remove(file.c_str());
-  std::remove(png.c_str());
-  rmdir(dir.c_str());
 }
 
-// ---- The extra group and rows not built yet -----------------------------------
+// ---- The extra group and the families the actions reach ----------------------------------
 
 // The address reaches the opener as one argument: nothing in it runs.
 TEST(ActionGames, WebpageOpensTheAddressWithoutAShell) {
@@ -572,12 +587,11 @@ TEST(ActionGames, WebpageOpensTheAddressWithoutAShell) {
   rmdir(dir.c_str());
 }
 
-// Rows whose family is not part of the runner yet say so when reached; the
-// rows of the families that are reach them: a message is shown (headless: on
+// The rows reach their families: a message is shown (headless: on
 // standard output), a game is saved and loaded, an effect is made, and the
 // CD answers as for a machine without a disc. A load, like a room change,
 // ends the action list it is in.
-TEST(ActionGames, RowsReachTheirFamiliesOrSayTheyAreNotBuilt) {
+TEST(ActionGames, RowsReachTheirFamilies) {
   const std::string dir = encore_test::MakeScratchFolder();
   const std::string save = "'" + dir + "/act.sav'";
   GameWriter game;
@@ -598,11 +612,226 @@ TEST(ActionGames, RowsReachTheirFamiliesOrSayTheyAreNotBuilt) {
   EXPECT_NE(run.out.find("hi"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("went on\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("1 0\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.err.find("Particle actions are not supported yet."), std::string::npos) << run.err;
-  for (const char* gone : {"Messages, questions and videos", "Saving and loading games", "Effects",
-                           "CD actions", "Failed to save", "Failed to load"})
+  for (const char* gone : {"not supported yet", "Failed to save", "Failed to load"})
     EXPECT_EQ(run.err.find(gone), std::string::npos) << gone << "\n" << run.err;
   std::filesystem::remove_all(dir);
+}
+
+// ---- Particles ---------------------------------------------------------------------
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++count;
+  return count;
+}
+
+// How many particles the action system holds: it is the game's first
+// particle system, so its index is 0.
+PackAction SayCount(const std::string& label) {
+  return Say("'" + label + " ' + string(part_particles_count(0))");
+}
+
+// Types and emitters set up through their slots: a burst, particles dying
+// after their life and making particles of another slot's type as they die,
+// slots outside 0..15 ignored, an empty emitter slot reported, clearing and
+// destroying the system, which comes back with empty emitter slots.
+TEST(ActionGames, ParticleActionsCountedStepByStep) {
+  GameWriter game;
+  PackObject maker;
+  maker.events.push_back(
+      {kCreate,
+       0,
+       {Set("steps", "0"), Act("action_partsyst_create", {"0"}),
+        Act("action_parttype_create", {"0", "2", "-1", "0.5", "0.5", "0"}),
+        Act("action_parttype_life", {"0", "5", "5"}), Act("action_parttype_life", {"1", "1", "1"}),
+        Act("action_parttype_secondary", {"1", "0", "0", "0", "2"}),
+        Act("action_parttype_life", {"16", "1", "1"}),
+        Act("action_partemit_create", {"0", "0", "10", "10", "10", "10"}),
+        Act("action_partemit_burst", {"0", "0", "4"}),
+        Act("action_partemit_burst", {"0", "1", "3"}),
+        // An empty slot is reported; slots outside 0..15 and an empty type
+        // slot do nothing.
+        Act("action_partemit_burst", {"1", "0", "3"}),
+        Act("action_partemit_burst", {"16", "0", "3"}),
+        Act("action_partemit_burst", {"0", "-1", "3"}),
+        Act("action_partemit_burst", {"0", "9", "3"}), SayCount("made")}});
+  // Printed before the step's particle update: after s - 1 updates.
+  maker.events.push_back(
+      {kStep,
+       0,
+       {PackVariableAction("steps", "1", true), SayCount("step ' + string(steps) + '"),
+        Ask("action_if_variable", {"steps", "7", "0"}), Begin(),
+        Act("action_partemit_stream", {"0", "0", "2"}), End(),
+        Ask("action_if_variable", {"steps", "9", "0"}), Begin(), Act("action_partsyst_clear", {}),
+        SayCount("cleared"), Act("action_partsyst_destroy", {}),
+        Say("'exists ' + string(part_system_exists(0))"),
+        Act("action_partemit_burst", {"0", "0", "3"}),
+        Say("'exists ' + string(part_system_exists(0))"), SayCount("after"), End()}});
+  AddObject(game, "obj_maker", maker);
+  AddRoomWith(game, {{0}});
+  const REncoreRun run = Play(game, 9);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out),
+            (std::vector<std::string>{"made 7", "step 1 7", "step 2 10", "step 3 10", "step 4 10",
+                                      "step 5 10", "step 6 6", "step 7 0", "step 8 2", "step 9 4",
+                                      "cleared 0", "exists 0", "exists 1", "after 0"}));
+  EXPECT_EQ(Occurrences(run.err, "The particle emitter must first be created."), 2u) << run.err;
+}
+
+// What the particles of typed slots look like after two updates: red ones
+// stay, green ones move right at 10 pixels a step, blue ones fall with
+// gravity 5 (5 then 10 pixels).
+TEST(ActionGames, ParticleActionsDrawn) {
+  GameWriter game;
+  PackObject maker;
+  auto burst = [](const char* emitter, const char* type, const char* x, const char* y) {
+    return std::vector<PackAction>{Act("action_partemit_create", {emitter, "0", x, x, y, y}),
+                                   Act("action_partemit_burst", {emitter, type, "1"})};
+  };
+  std::vector<PackAction> actions = {
+      Act("action_partsyst_create", {"-100"}),
+      Act("action_parttype_create", {"0", "2", "-1", "0.5", "0.5", "0"}),
+      Act("action_parttype_color", {"0", "1", "255", "255", "1", "1"}),
+      Act("action_parttype_create_old", {"1", "2", "0.5", "0.5", "65280", "65280"}),
+      Act("action_parttype_speed", {"1", "10", "10", "0", "0", "0"}),
+      Act("action_parttype_create_old", {"2", "2", "0.5", "0.5", "16711680", "16711680"}),
+      Act("action_parttype_gravity", {"2", "5", "270"})};
+  for (const auto& more :
+       {burst("0", "0", "40", "40"), burst("1", "1", "100", "40"), burst("2", "2", "40", "90")})
+    actions.insert(actions.end(), more.begin(), more.end());
+  maker.events.push_back({kCreate, 0, actions});
+  AddObject(game, "obj_maker", maker);
+  const REncoreRun run = ExpectFrame(game, 160, 140, 0,
+                                     {
+                                         {"red particle", 40, 40, 0xFF0000},
+                                         {"green particle moved right", 130, 40, 0x00FF00},
+                                         {"not where the green one started", 90, 40, 0x000000},
+                                         {"blue particle fell", 40, 115, 0x0000FF},
+                                         {"not where the blue one started", 40, 80, 0x000000},
+                                     });
+  EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
+}
+
+// ---- Replacing resources, the high-score table, the extra group -------------
+
+// A picture file of width x height white pixels.
+void WritePicture(const std::string& path, int width, int height) {
+  std::vector<std::uint32_t> pixels(std::size_t(width * height), 0xFFFFFFFFu);
+  ASSERT_TRUE(PlatformSavePng(path, width, height, pixels.data()));
+}
+
+// Each resource is replaced from a file (named in another letter case),
+// keeping its own settings; a missing resource or file is reported and
+// changes nothing, and so does a damaged file. action_set_sprite refuses a sprite that does not
+// exist.
+TEST(ActionGames, ReplaceActionsKeepTheResourceSettings) {
+  const std::string dir = encore_test::MakeScratchFolder();
+  WritePicture(dir + "/strip.png", 40, 10);
+  std::ofstream(dir + "/junk.png") << "not a picture";
+  {
+    const std::vector<std::uint8_t> wav = MakeWav(std::vector<std::int16_t>(800, 0), 1, 8000);
+    std::ofstream(dir + "/beep.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+  }
+  GameWriter game;
+  CBitmap32 image(16, 16);
+  CSprite sprite;
+  sprite.width = sprite.height = 16;
+  sprite.xorigin = 3, sprite.yorigin = 4;
+  sprite.images.push_back(image);
+  const int spr = PackSprite(game, "spr", sprite);
+  PackSound sound;
+  sound.kind = 1;
+  sound.data = MakeWav(std::vector<std::int16_t>(80, 0), 1, 8000);
+  const int snd = AddSound(game, "snd", sound);
+  PackBackground back;
+  back.width = back.height = back.image_width = back.image_height = 8;
+  back.transparent = true;
+  back.has_image = true;
+  back.pixels.assign(8 * 8 * 4, 0xFF);
+  const int bk = AddBackground(game, "bk", back);
+  const std::string s = std::to_string(spr), strip = "'" + dir + "/STRIP.PNG'",
+                    missing = "'" + dir + "/missing.png'", junk = "'" + dir + "/junk.png'";
+  const std::string show =
+      "'now ' + string(sprite_get_width(" + s + ")) + ' ' + string(sprite_get_number(" + s +
+      ")) + ' ' + string(sprite_get_xoffset(" + s + ")) + ',' + string(sprite_get_yoffset(" + s +
+      ")) + ' ' + string(background_get_width(" + std::to_string(bk) +
+      ")) + ' ' + string(sound_get_kind(" + std::to_string(snd) + "))";
+  PackObject replacer;
+  replacer.events.push_back(
+      {kCreate,
+       0,
+       {Act("action_replace_sprite", {"99", strip, "2"}),
+        Act("action_replace_sprite", {s, missing, "2"}),
+        Act("action_replace_background", {"99", strip}),
+        Act("action_replace_background", {std::to_string(bk), missing}),
+        Act("action_replace_sound", {"99", "'" + dir + "/beep.wav'"}),
+        Act("action_replace_sound", {std::to_string(snd), missing}),
+        // A file that is no picture or sound changes nothing and stops nothing.
+        Act("action_replace_sprite", {s, junk, "2"}),
+        Act("action_replace_background", {std::to_string(bk), junk}), Say(show),
+        Act("action_replace_sprite", {s, strip, "2"}),
+        Act("action_replace_background", {std::to_string(bk), strip}),
+        Act("action_replace_sound", {std::to_string(snd), "'" + dir + "/BEEP.wav'"}), Say(show),
+        Act("action_replace_sound", {std::to_string(snd), junk}),
+        Act("action_set_sprite", {s, "1"}), Act("action_set_sprite", {"-1", "2"}),
+        Say("'sprite ' + string(sprite_index) + ' ' + string(image_xscale)")}});
+  AddObject(game, "obj_replacer", replacer);
+  AddRoomWith(game, {{0}});
+  const REncoreRun run = Play(game, 1);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"now 16 1 3,4 8 1", "now 20 2 3,4 40 1",
+                                                      "sprite " + s + " 1"}));
+  for (const char* message : {"Trying to replace non-existing resource.", "File does not exist."})
+    EXPECT_EQ(Occurrences(run.err, message), 3u) << message << "\n" << run.err;
+  EXPECT_NE(run.err.find("Setting instance to non-existing sprite: -1"), std::string::npos)
+      << run.err;
+  std::filesystem::remove_all(dir);
+}
+
+// Headless, the table takes the score with an empty name and the input is
+// cleared; the CD answers as for a machine without a disc; the cursor
+// sprite is set.
+TEST(ActionGames, HighscoreAndExtraActions) {
+  const std::string store = encore_test::MakeScratchFolder();
+  GameWriter game;
+  const int square = AddSprite(game, 8, 8);
+  PackObject player;
+  player.events.push_back(
+      {kCreate,
+       0,
+       {Act("action_highscore_clear", {}),
+        Act("action_set_score", {"70"}),
+        Set("keyboard_lastkey", "65"),
+        Act("action_highscore_show", {"-1", "1", "255", "0", "'\"Arial\",14,1,0'"}),
+        Say("'rank1 [' + highscore_name(1) + '] ' + string(highscore_value(1)) + ' key ' + "
+            "string(keyboard_lastkey)"),
+        Act("action_highscore_show", {"-1", "0", "255", "0", "''"}),
+        Say("'rank2 [' + highscore_name(2) + '] ' + string(highscore_value(2))"),
+        Act("action_cd_play", {"1", "2"}),
+        Act("action_cd_pause", {}),
+        Act("action_cd_resume", {}),
+        Act("action_cd_stop", {}),
+        Ask("action_cd_present", {}),
+        Say("'disc'"),
+        Else(),
+        Say("'no disc'"),
+        Ask("action_cd_playing", {}),
+        Say("'playing'"),
+        Else(),
+        Say("'silent'"),
+        Act("action_set_cursor", {std::to_string(square), "0"}),
+        Say("'cursor ' + string(cursor_sprite)")}});
+  AddObject(game, "obj_player", player);
+  AddRoomWith(game, {{0}});
+  const REncoreRun run = Play(game, 1, {}, {{"XDG_DATA_HOME", store}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out),
+            (std::vector<std::string>{"rank1 [] 70 key 0", "rank2 [] 70", "no disc", "silent",
+                                      "cursor " + std::to_string(square)}));
+  EXPECT_EQ(run.err.find("ERROR"), std::string::npos) << run.err;
+  std::filesystem::remove_all(store);
 }
 
 }  // namespace
