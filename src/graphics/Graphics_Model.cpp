@@ -4,16 +4,12 @@
 #include <cmath>
 #include <cstdint>
 
-void C3D_Model::Add(std::int32_t kind, std::initializer_list<double> values) {
+void C3D_Model::Add(std::int32_t kind, const double* values, int count) {
   // The entry array grows by 32 entries at a time.
   if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.capacity() + 32);
   RModelEntry& entry = entries_.emplace_back();
   entry.kind = kind;
-  int i = 0;
-  for (double v : values) {
-    if (i == kModelEntryValues) break;
-    entry.values[i++] = v;
-  }
+  for (int i = 0; i < count && i < kModelEntryValues; ++i) entry.values[i] = values[i];
 }
 
 namespace {

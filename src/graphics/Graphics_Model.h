@@ -46,7 +46,10 @@ class C3D_Model {
   int Count() const { return static_cast<int>(entries_.size()); }
   const RModelEntry& Entry(int i) const { return entries_[static_cast<std::size_t>(i)]; }
   // Appends an entry; the values beyond those given are 0.
-  void Add(std::int32_t kind, std::initializer_list<double> values);
+  void Add(std::int32_t kind, std::initializer_list<double> values) {
+    Add(kind, values.begin(), static_cast<int>(values.size()));
+  }
+  void Add(std::int32_t kind, const double* values, int count);
   void Clear() { entries_.clear(); }
 
   // Reads the model text (the whole file). On success the model holds the
