@@ -39,6 +39,7 @@ void RegisterBuiltinFunctions() {
   RegisterDialogFunctions();
   RegisterSplashFunctions();
   RegisterActionFunctions();
+  RegisterD3dFunctions();
 }
 
 void RegisterBuiltinVariables() {

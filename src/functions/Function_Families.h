@@ -40,3 +40,4 @@ void RegisterSurfaceFunctions();        // Function_Surfaces.cpp: surfaces and r
 void RegisterDialogFunctions();           // dialogs/Dialog_Functions.cpp: messages, high scores
 void RegisterSplashFunctions();           // dialogs/Dialog_Splash_Functions.cpp
 void RegisterActionFunctions();         // Function_Action.cpp: the drag-and-drop action library
+void RegisterD3dFunctions();            // Function_D3d.cpp: 3D mode, shapes, transforms, models

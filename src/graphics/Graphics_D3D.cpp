@@ -333,11 +333,15 @@ void DisplaySetRenderSize(int w, int h) {
 void DisplaySetViewport(int x, int y, int w, int h) { RenderDevice().SetViewport(x, y, w, h); }
 
 void DisplaySet2DCamera(double x, double y, double w, double h, double angle) {
+  DisplaySetCamera(x, y, w, h, angle, g_display.mode_3d && g_display.perspective);
+}
+
+void DisplaySetCamera(double x, double y, double w, double h, double angle, bool perspective) {
   const double th = -angle * M_PI / 180;
   const float cx = float(x + w / 2), cy = float(y + h / 2);
   const RVector3 up{float(std::sin(th)), float(std::cos(th)), 0};
   CRenderDevice& d = RenderDevice();
-  if (g_display.mode_3d && g_display.perspective) {
+  if (perspective) {
     d.SetTransform(RTransform::View, MatrixLookAtLH({cx, cy, float(-w)}, {cx, cy, 0}, up));
     d.SetTransform(RTransform::Projection, MatrixPerspectiveLH(1, float(h / w), 1, 32000));
   } else {

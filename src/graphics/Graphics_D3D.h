@@ -110,6 +110,9 @@ bool DisplayDeviceExists();
 void DisplaySetRenderSize(int w, int h);
 void DisplaySetViewport(int x, int y, int w, int h);
 void DisplaySet2DCamera(double x, double y, double w, double h, double angle);
+// The 2D camera for that rectangle, perspective (eye at distance w, y not
+// turned downwards) or orthographic whatever the perspective flag says.
+void DisplaySetCamera(double x, double y, double w, double h, double angle, bool perspective);
 void DisplayBeginScene();
 void DisplayEndFrame();
 // Shows the last frame again; an overlay draws over it in window pixels

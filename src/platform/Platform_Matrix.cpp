@@ -74,6 +74,18 @@ RVector3 Normalize(RVector3 a) {
 }
 }  // namespace
 
+RMatrix MatrixRotationAxis(RVector3 axis, float angle) {
+  const float len = std::sqrt(Dot(axis, axis));
+  if (!(len > 0)) return RMatrix{};
+  const float x = axis.x / len, y = axis.y / len, z = axis.z / len;
+  const float c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+  RMatrix r;
+  r.m[0][0] = t * x * x + c, r.m[0][1] = t * x * y + s * z, r.m[0][2] = t * x * z - s * y;
+  r.m[1][0] = t * x * y - s * z, r.m[1][1] = t * y * y + c, r.m[1][2] = t * y * z + s * x;
+  r.m[2][0] = t * x * z + s * y, r.m[2][1] = t * y * z - s * x, r.m[2][2] = t * z * z + c;
+  return r;
+}
+
 RMatrix MatrixLookAtLH(RVector3 eye, RVector3 at, RVector3 up) {
   const RVector3 z = Normalize(Sub(at, eye));
   const RVector3 x = Normalize(Cross(up, z));

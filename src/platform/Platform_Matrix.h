@@ -25,6 +25,9 @@ RMatrix MatrixScaling(float x, float y, float z);
 RMatrix MatrixRotationX(float angle);
 RMatrix MatrixRotationY(float angle);
 RMatrix MatrixRotationZ(float angle);
+// The same sense about any axis (normalised here; a zero axis gives the
+// identity).
+RMatrix MatrixRotationAxis(RVector3 axis, float angle);
 // A view from eye towards at with the given up direction.
 RMatrix MatrixLookAtLH(RVector3 eye, RVector3 at, RVector3 up);
 // An orthographic projection of a w x h box centred on the view axis.
