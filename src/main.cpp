@@ -42,13 +42,9 @@ int main(int argc, char** argv) {
     case RunnerAction::ListConstants: ListConstants(stdout); return kExitNormal;
     case RunnerAction::Run: break;
   }
-  if (options.game_file.empty()) {
-    // Without a game file the runner would ask for one in a window; that
-    // dialog does not exist yet, and in headless mode nobody could answer it.
-    std::fputs(options.headless ? "encore: no game file given\n"
-                                : "encore: no game file given (choosing one in a window is not "
-                                  "supported yet)\n",
-               stderr);
+  if (options.game_file.empty() && options.headless) {
+    // Nobody could answer the open-game dialog.
+    std::fputs("encore: no game file given\n", stderr);
     std::fputs(RunnerUsage(), stderr);
     return kExitCommandLine;
   }
@@ -58,6 +54,9 @@ int main(int argc, char** argv) {
     std::fputs("encore: cannot start the video system; try --headless\n", stderr);
     return kExitStartFailure;
   }
+  // Without a game file the player chooses one; cancelling ends the program
+  // without a message.
+  if (g_options.game_file.empty() && !ChooseGameFile(g_options.game_file)) return kExitCommandLine;
   // The video system is left to the end of the process: shutting it down
   // unloads driver libraries whose caches then show up as foreign leaks.
   return RunProgram();

@@ -13,11 +13,12 @@
 #include "code/Code_Function.h"
 #include "data/Background_Class.h"
 #include "data/Sprite_Main.h"
+#include "dialogs/Dialog_File.h"
 #include "dialogs/Dialog_Highscore.h"
+#include "dialogs/Dialog_Menu.h"
 #include "dialogs/Dialog_Message.h"
 #include "functions/Function_Families.h"
 #include "graphics/Graphics_Text.h"
-#include "platform/Platform_Dialog.h"
 #include "run/IO_Main.h"
 #include "run/Run_Main.h"
 
@@ -37,13 +38,6 @@ std::string ArgText(const RValue& v) {
 #define S(i) ArgString(args[i])
 
 RMessageSettings& Style() { return MessageForm().settings; }
-
-// A window the runner cannot show yet: the game learns why it did not
-// appear and goes on with the result of a cancelled window.
-void NotShown(const char* what) {
-  if (!PlatformDialogAvailable()) return;
-  ReportActionError(std::string(what) + " cannot be shown: it is not supported yet.", false);
-}
 
 // ---- The message window ----------------------------------------------------------
 
@@ -120,35 +114,44 @@ FN(F_MessageCaption) {
 
 // ---- Menus and the system's dialogs ------------------------------------------------
 
-FN(F_ShowMenu) {
-  NotShown("The pop-up menu");
-  result = args[1];
+// A menu's answer: the chosen item's number, or the default when none is.
+void MenuResult(int chosen, const RValue& fallback, RValue& result) {
+  if (chosen >= 0)
+    result.SetReal(chosen);
+  else
+    result = fallback;
   ClearInput();
 }
+
+FN(F_ShowMenu) { MenuResult(PopupMenu().ShowAtMouse(ArgText(args[0])), args[1], result); }
 FN(F_ShowMenuPos) {
-  NotShown("The pop-up menu");
-  result = args[3];
-  ClearInput();
+  MenuResult(PopupMenu().ShowAtScreen(ArgText(args[2]), I(0), I(1)), args[3], result);
 }
 FN(F_GetColor) {
-  NotShown("The colour dialog");
-  result.SetReal(-1);
+  result.SetReal(ColorDialog().Show(I(0)));
   ClearInput();
 }
-FN(F_GetOpenFilename) {
-  NotShown("The open-file dialog");
-  result.SetString(RString(""));
+
+// The file dialogs start in the current folder and never change it, so it
+// is the same afterwards.
+void FileAnswer(const RFileRequest& request, RValue& result) {
+  result.SetString(RString(FileDialog().Show(request)));
   ClearInput();
+}
+
+FN(F_GetOpenFilename) {
+  FileAnswer({FileDialogKind::Open, "Open", "", ArgText(args[1]), ArgText(args[0]), "", ""},
+             result);
 }
 FN(F_GetSaveFilename) {
-  NotShown("The save-file dialog");
-  result.SetString(RString(""));
-  ClearInput();
+  FileAnswer({FileDialogKind::Save, "Save As", "", ArgText(args[1]), ArgText(args[0]), "", ""},
+             result);
 }
 FN(F_GetDirectory) {
-  NotShown("The folder dialog");
-  result.SetString(RString(""));
-  ClearInput();
+  FileAnswer({FileDialogKind::Folder, "Select Folder", ArgText(args[0]), "", "", "", ""}, result);
+}
+FN(F_GetDirectoryAlt) {
+  FileAnswer({FileDialogKind::Folder, ArgText(args[0]), "", "", "", ArgText(args[1]), ""}, result);
 }
 
 // ---- High scores ---------------------------------------------------------------------
@@ -255,7 +258,7 @@ void RegisterDialogFunctions() {
       {"get_open_filename", &F_GetOpenFilename, 2},
       {"get_save_filename", &F_GetSaveFilename, 2},
       {"get_directory", &F_GetDirectory, 1},
-      {"get_directory_alt", &F_GetDirectory, 2},
+      {"get_directory_alt", &F_GetDirectoryAlt, 2},
       {"highscore_show", &F_HighscoreShow, 1},
       {"highscore_set_background", &F_HighscoreSetBackground, 1},
       {"highscore_set_border", &F_HighscoreSetBorder, 1},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 
 #include "platform/Platform_Image.h"
@@ -580,4 +581,213 @@ std::string PlatformGetClipboardText() {
   std::string copy(text);
   SDL_free(text);
   return copy;
+}
+
+namespace {
+
+char g_name_buffer[1024];
+char g_hex_buffer[16];
+
+constexpr int kKeyBack = 8, kKeyEnter = 13, kKeyEscape = 27;
+
+// Copies text into a fixed buffer of the interface's text lines.
+template <std::size_t N>
+void ToBuffer(std::string_view text, char (&buffer)[N]) {
+  const std::size_t n = std::min(text.size(), N - 1);
+  text.copy(buffer, n);
+  buffer[n] = 0;
+}
+
+bool Pressed(const std::vector<RDialogKey>& keys, int key) {
+  for (const RDialogKey& k : keys)
+    if (k.key == key) return true;
+  return false;
+}
+
+// A window of the given size in the middle of the game window, cut to it.
+void CentreNextWindow(float width, float height) {
+  const ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 size(std::min(width, io.DisplaySize.x - 16),
+                    std::min(height, io.DisplaySize.y - 16));
+  ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+  ImGui::SetNextWindowPos(ImVec2(std::floor((io.DisplaySize.x - size.x) * 0.5f),
+                                 std::floor((io.DisplaySize.y - size.y) * 0.5f)),
+                          ImGuiCond_Always);
+}
+
+constexpr ImGuiWindowFlags kFixedWindow = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                          ImGuiWindowFlags_NoSavedSettings |
+                                          ImGuiWindowFlags_NoMove;
+
+}  // namespace
+
+RFileBoxResult PlatformFileBoxFrame(const RFileBoxDraw& box, std::string& name) {
+  RFileBoxResult out;
+  if (!Start()) {
+    out.action = FileBoxAction::Cancel;
+    return out;
+  }
+  std::vector<RDialogKey> keys;
+  const bool was_empty = name.empty();
+  if (ProcessMessages(RDialogLayout{}, &keys) == kDialogClosed) out.action = FileBoxAction::Cancel;
+
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  CentreNextWindow(520, 360);
+  const std::string caption = std::string(box.caption) + "###files";
+  ImGui::Begin(caption.c_str(), nullptr, kFixedWindow);
+  auto act = [&out](FileBoxAction action, int index = -1) {
+    if (out.action != FileBoxAction::None) return;
+    out.action = action;
+    out.index = index;
+  };
+
+  if (ImGui::Button("Up")) act(FileBoxAction::Up);
+  ImGui::SameLine();
+  ImGui::TextUnformatted(box.folder.data(), box.folder.data() + box.folder.size());
+
+  const float line = ImGui::GetFrameHeightWithSpacing();
+  const float below = line * (box.name_line ? 3.0f : 1.0f) + (box.note.empty() ? 0 : line);
+  ImGui::BeginChild("entries", ImVec2(0, -below), true);
+  if (box.entries) {
+    const std::vector<std::string>& entries = *box.entries;
+    for (int i = 0; i < int(entries.size()); ++i) {
+      const std::string label =
+          (i < box.folder_count ? entries[i] + "/" : entries[i]) + "##" + std::to_string(i);
+      if (ImGui::Selectable(label.c_str(), i == box.selected,
+                            ImGuiSelectableFlags_AllowDoubleClick)) {
+        act(ImGui::IsMouseDoubleClicked(0) ? FileBoxAction::Open : FileBoxAction::Select, i);
+      }
+    }
+  }
+  ImGui::EndChild();
+
+  if (box.name_line) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("File name:");
+    ImGui::SameLine(110);
+    ImGui::SetNextItemWidth(-1);
+    if (box.focus_name) ImGui::SetKeyboardFocusHere();
+    ToBuffer(name, g_name_buffer);
+    ImGui::InputText("##name", g_name_buffer, sizeof g_name_buffer,
+                     ImGuiInputTextFlags_AutoSelectAll);
+    name = g_name_buffer;
+    if (box.filters && !box.filters->empty()) {
+      const std::vector<std::string>& filters = *box.filters;
+      ImGui::AlignTextToFramePadding();
+      ImGui::TextUnformatted("Files of type:");
+      ImGui::SameLine(110);
+      ImGui::SetNextItemWidth(-1);
+      const int current = std::clamp(box.filter, 0, int(filters.size()) - 1);
+      if (ImGui::BeginCombo("##filter", filters[current].c_str())) {
+        for (int i = 0; i < int(filters.size()); ++i) {
+          const std::string label = filters[i] + "##" + std::to_string(i);
+          if (ImGui::Selectable(label.c_str(), i == current)) act(FileBoxAction::Filter, i);
+        }
+        ImGui::EndCombo();
+      }
+    }
+  }
+  if (!box.note.empty()) ImGui::TextUnformatted(box.note.data(), box.note.data() + box.note.size());
+  const std::string accept = std::string(box.accept) + "##accept";
+  if (ImGui::Button(accept.c_str(), ImVec2(80, 0))) act(FileBoxAction::Accept);
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel", ImVec2(80, 0))) act(FileBoxAction::Cancel);
+  ImGui::End();
+  ImGui::Render();
+
+  if (Pressed(keys, kKeyEscape)) out = {FileBoxAction::Cancel, -1};
+  if (Pressed(keys, kKeyEnter)) act(FileBoxAction::Accept);
+  if (Pressed(keys, kKeyBack) && was_empty && name.empty()) act(FileBoxAction::Up);
+  return out;
+}
+
+void PlatformDialogMouse(int& x, int& y) {
+  x = y = 0;
+  SDL_GetMouseState(&x, &y);
+}
+
+int PlatformMenuBoxFrame(const RMenuBoxDraw& menu, std::vector<RDialogKey>& keys, int& hovered) {
+  hovered = -1;
+  if (!Start()) return kMenuDismissed;
+  int result =
+      ProcessMessages(RDialogLayout{}, &keys) == kDialogClosed ? kMenuDismissed : kDialogNothing;
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  // Kept inside the game window: the size is known from the first frame on.
+  static ImVec2 last_size(0, 0);
+  const ImGuiIO& io = ImGui::GetIO();
+  const float x = std::max(0.0f, std::min(float(menu.x), io.DisplaySize.x - last_size.x));
+  const float y = std::max(0.0f, std::min(float(menu.y), io.DisplaySize.y - last_size.y));
+  ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Always);
+  ImGui::Begin("###menu", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
+  if (menu.items) {
+    const std::vector<RMenuBoxItem>& items = *menu.items;
+    for (int i = 0; i < int(items.size()); ++i) {
+      const RMenuBoxItem& item = items[i];
+      if (item.label.empty()) {
+        ImGui::Separator();
+        continue;
+      }
+      const std::string label = std::string(item.label) + "##" + std::to_string(i);
+      if (ImGui::Selectable(label.c_str(), i == menu.lit) && result == kDialogNothing) result = i;
+      if (ImGui::IsItemHovered()) hovered = i;
+      if (item.letter >= 0 && item.letter < int(item.label.size())) {
+        // The item's letter, underlined.
+        const ImVec2 at = ImGui::GetItemRectMin();
+        const char* text = item.label.data();
+        const float x0 = at.x + ImGui::CalcTextSize(text, text + item.letter).x;
+        const float x1 = x0 + ImGui::CalcTextSize(text + item.letter, text + item.letter + 1).x;
+        const float under = at.y + ImGui::GetFontSize();
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(x0, under), ImVec2(x1, under),
+                                            ImGui::GetColorU32(ImGuiCol_Text));
+      }
+    }
+  }
+  last_size = ImGui::GetWindowSize();
+  const bool inside = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  ImGui::End();
+  if (result == kDialogNothing && !inside && (ImGui::IsMouseClicked(0) || ImGui::IsMouseClicked(1)))
+    result = kMenuDismissed;
+  ImGui::Render();
+  return result;
+}
+
+int PlatformColorBoxFrame(const RColorBoxDraw& box, float (&rgb)[3], std::string& hex, bool& picked,
+                          bool& typed) {
+  picked = typed = false;
+  if (!Start()) return 1;
+  std::vector<RDialogKey> keys;
+  int result = ProcessMessages(RDialogLayout{}, &keys) == kDialogClosed ? 1 : kDialogNothing;
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  CentreNextWindow(300, 330);
+  const std::string caption = std::string(box.caption) + "###colour";
+  ImGui::Begin(caption.c_str(), nullptr, kFixedWindow);
+  ImGui::SetNextItemWidth(-1);
+  picked = ImGui::ColorPicker3("##picker", rgb,
+                               ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoSidePreview);
+  ImGui::ColorButton("##chosen", ImVec4(rgb[0], rgb[1], rgb[2], 1), ImGuiColorEditFlags_NoTooltip,
+                     ImVec2(40, 0));
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Hex:");
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(-1);
+  if (box.focus_hex) ImGui::SetKeyboardFocusHere();
+  ToBuffer(hex, g_hex_buffer);
+  typed =
+      ImGui::InputText("##hex", g_hex_buffer, 7,
+                       ImGuiInputTextFlags_CharsHexadecimal | ImGuiInputTextFlags_AutoSelectAll);
+  hex = g_hex_buffer;
+  if (ImGui::Button("OK", ImVec2(80, 0)) && result == kDialogNothing) result = 0;
+  ImGui::SameLine();
+  if (ImGui::Button("Cancel", ImVec2(80, 0)) && result == kDialogNothing) result = 1;
+  ImGui::End();
+  ImGui::Render();
+  if (Pressed(keys, kKeyEscape)) result = 1;
+  if (Pressed(keys, kKeyEnter) && result == kDialogNothing) result = 0;
+  return result;
 }

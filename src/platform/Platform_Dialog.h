@@ -146,6 +146,64 @@ struct RDialogSplash {
 };
 int PlatformDialogSplashFrame(const RDialogSplash& splash, std::vector<RDialogKey>& keys);
 
+// A file browser: the folder's entries in a list (folders first), a name
+// line, a choice of filters and two buttons. Every position is worked out
+// here, in the middle of the game window.
+struct RFileBoxDraw {
+  std::string_view caption;
+  std::string_view folder;                            // shown above the list
+  const std::vector<std::string>* entries = nullptr;  // the list's labels
+  int folder_count = 0;                               // the first entries are folders
+  int selected = -1;
+  bool name_line = true;  // false for the folder browser
+  const std::vector<std::string>* filters = nullptr;
+  int filter = 0;
+  std::string_view accept;  // the accepting button's caption
+  std::string_view note;    // a line under the name ("" for none)
+  bool focus_name = false;  // puts the keyboard on the name line
+};
+// What the player did: the kinds below, with the entry or filter concerned.
+enum class FileBoxAction { None, Accept, Cancel, Up, Open, Select, Filter };
+struct RFileBoxResult {
+  FileBoxAction action = FileBoxAction::None;
+  int index = -1;
+};
+// Processes the window messages and lays the browser out; the name line is
+// edited in place. Enter accepts, Escape and the game window's close button
+// cancel, Backspace on an empty name goes up a folder.
+RFileBoxResult PlatformFileBoxFrame(const RFileBoxDraw& box, std::string& name);
+
+// A pop-up menu at a place of the game window: items (an empty label is a
+// separator), one of them lit, each with its letter underlined (an index
+// into its label, or -1). The index of the item clicked, kMenuDismissed for
+// a click beside the menu or the game window's close button, else
+// kDialogNothing; the keys pressed are added to `keys`.
+inline constexpr int kMenuDismissed = -3;
+struct RMenuBoxItem {
+  std::string_view label;
+  int letter = -1;
+};
+struct RMenuBoxDraw {
+  int x = 0, y = 0;  // the menu's top left corner in game-window pixels
+  const std::vector<RMenuBoxItem>* items = nullptr;
+  int lit = -1;
+};
+int PlatformMenuBoxFrame(const RMenuBoxDraw& menu, std::vector<RDialogKey>& keys, int& hovered);
+// The pointer's place in the game window.
+void PlatformDialogMouse(int& x, int& y);
+
+// A colour chooser: a picker over red, green and blue (0..1) and a line
+// holding the colour as six hexadecimal digits, red first. 0 for OK (or
+// Enter), 1 for Cancel (or Escape, or the game window's close button),
+// else kDialogNothing; `picked` tells that the picker moved the colour and
+// `typed` that the hexadecimal line was edited.
+struct RColorBoxDraw {
+  std::string_view caption;
+  bool focus_hex = false;
+};
+int PlatformColorBoxFrame(const RColorBoxDraw& box, float (&rgb)[3], std::string& hex, bool& picked,
+                          bool& typed);
+
 // Puts text on the system clipboard.
 void PlatformSetClipboardText(std::string_view text);
 // Whether the system clipboard holds text, and that text (empty when none).

@@ -14,11 +14,13 @@
 #include "data/Option_Main.h"
 #include "data/Option_Run.h"
 #include "data/Support_Stream.h"
+#include "dialogs/Dialog_File.h"
 #include "functions/Function_Extensions.h"
 #include "functions/Function_External.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Start.h"
 #include "network/Network_Play.h"
+#include "platform/Platform_Display.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Temp.h"
 #include "platform/Platform_Window.h"
@@ -151,9 +153,29 @@ void ShowStartMessage(std::string_view text) {
   PlatformShowMessage("Encore", text, g_options.headless || !PlatformVideoReady());
 }
 
+bool ChooseGameFile(std::string& file) {
+  // A 640 x 480 window in the middle of the screen holds the dialog; it is
+  // hidden again and its drawing device let go before the game starts.
+  int screen_w = 0, screen_h = 0;
+  PlatformScreenSize(screen_w, screen_h);
+  PlatformWindowSetStyle(false, true, false);
+  PlatformWindowSetCaption("Encore");
+  PlatformWindowSetClient({(screen_w - 640) / 2, (screen_h - 480) / 2, 640, 480});
+  PlatformWindowSetVisible(true);
+  if (!DisplayCreateDevice(640, 480, false)) {
+    PlatformWindowSetVisible(false);
+    return false;
+  }
+  file = FileDialog().Show({FileDialogKind::Open, "Open", "", std::string(kOpenName),
+                            std::string(kOpenFilter), "", std::string(kOpenExtension)});
+  DisplayReleaseDevice();
+  PlatformWindowSetVisible(false);
+  return !file.empty();
+}
+
 bool LocateGameData() {
-  // The open-file dialog of the stand-alone runner takes the place of a
-  // missing game file; the command line has already required one.
+  // A windowed start without a game file has asked for one in the open-game
+  // dialog before this point.
   std::vector<std::uint8_t> bytes;
   if (g_options.game_file.empty() || !PlatformReadFile(g_options.game_file, bytes)) {
     ShowStartMessage(kCannotRead);

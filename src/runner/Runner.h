@@ -3,6 +3,7 @@
 // tear everything down at the end.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 class CStream;
@@ -17,6 +18,11 @@ inline constexpr std::string_view kExtensionPackages = "Error in loading extensi
 inline constexpr std::string_view kD3DX = "Error: Failed to initialize D3DX.";
 inline constexpr std::string_view kCorrupted = "Failed to load the game data. File seems corrupted.";
 inline constexpr std::string_view kUnexpected = "Unexpected error occured when running the game.";
+// The open-game dialog: its filter, initial name and the extension added to
+// a name typed without one.
+inline constexpr std::string_view kOpenFilter = "Game files|*.exe;*.game|All|*.*";
+inline constexpr std::string_view kOpenName = "game.exe";
+inline constexpr std::string_view kOpenExtension = ".exe";
 inline constexpr std::string_view kTempDir =
     "Failed to create temp dir. This can cause serious problems with sounds, etc.";
 }  // namespace runner_text
@@ -35,6 +41,11 @@ int RunProgram();
 // Locate and load, prepare, start. False when the start failed; status
 // receives the exit status either way.
 bool RunGame(int& status);
+// The open-game dialog of a windowed start without a game file: the file
+// browser in a window of its own, listing game files or all files. False
+// when the player cancels (or no window can be shown); else `file` is the
+// chosen game file.
+bool ChooseGameFile(std::string& file);
 // Reads the game file named on the command line, then the container.
 // Errors raised while reading propagate to the caller.
 bool LocateGameData();

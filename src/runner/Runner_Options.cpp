@@ -183,7 +183,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, RRunnerOptions& opti
 
 const char* RunnerUsage() {
   return "Usage: encore [OPTIONS] GAME_FILE [GAME_ARGS...]\n"
-         "Runs a game file.\n"
+         "Runs a game file. Without GAME_FILE a window asks for one (cancelling it ends\n"
+         "the program with status 2).\n"
          "\n"
          "Options:\n"
          "  --headless           no window on the screen, no audio device, no modal windows\n"

@@ -14,8 +14,10 @@
 #include "data/Sprite_Main.h"
 #include "data/Texture_Seam.h"
 #include "dialogs/Dialog_Error.h"
+#include "dialogs/Dialog_File.h"
 #include "dialogs/Dialog_Highscore.h"
 #include "dialogs/Dialog_Info.h"
+#include "dialogs/Dialog_Menu.h"
 #include "dialogs/Dialog_Message.h"
 #include "dialogs/Dialog_Splash.h"
 #include "functions/Function_Extensions.h"
@@ -79,11 +81,14 @@ void WireProgram() {
   // The error channel shows the error window over the game, clears the
   // input after it, and stops the game.
   g_error_form_view = ErrorFormOnScreen();
-  // The message window and the high-score table show inside the game window.
+  // The message window, the high-score table, the file dialogs, menus and
+  // the colour chooser show inside the game window.
   g_message_form_view = MessageFormOnScreen();
   g_highscore_view = HighscoreOnScreen();
   g_splash_view = SplashOnScreen();
   g_info_view = InfoOnScreen();
+  g_file_dialog_view = FileDialogOnScreen();
+  g_menu_view = MenuOnScreen();
   g_game_information_window = &GameInformationShow;
   g_error_hooks = ErrorChannelHooks{
       .show_window = [](std::string_view message,

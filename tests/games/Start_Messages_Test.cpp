@@ -262,8 +262,9 @@ TEST_F(StartTest, EmbeddedLibraryNameMustBePlain) {
 }
 
 TEST_F(StartTest, CommandLine) {
+  // Headless, nobody could answer the open-game dialog (the windowed dialog
+  // has its own test under a virtual screen).
   EXPECT_EQ(RunEncore({"--headless"}).status, 2);
-  EXPECT_EQ(RunEncore({}).status, 2);
   EXPECT_EQ(RunEncore({"--no-such-option", "game"}).status, 2);
   EXPECT_EQ(RunEncore({"--max-steps", "x", "game"}).status, 2);
   EXPECT_EQ(RunEncore({"--capture", "3", "game"}).status, 2);
