@@ -20,6 +20,10 @@ struct DebugWindowState {
   std::vector<int> chosen;                   // commands chosen since the last take
   const RDebugWindowFrame* frame = nullptr;  // the last frame drawn (for shortcuts)
   std::vector<RDebugWindowCommand> shortcuts;
+  // Enter and Escape pressed since the last frame: read from the messages
+  // here, since a press and release within one frame would not reach the
+  // interface as a press.
+  bool enter = false, escape = false;
 };
 DebugWindowState g_debug;
 
@@ -92,6 +96,11 @@ bool TakeEvent(const void* event) {
   }
   if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)
     g_debug.chosen.push_back(kDebugClosed);
+  if (e.type == SDL_KEYDOWN) {
+    const SDL_Keycode sym = e.key.keysym.sym;
+    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) g_debug.enter = true;
+    if (sym == SDLK_ESCAPE) g_debug.escape = true;
+  }
   if (e.type == SDL_KEYDOWN && !e.key.repeat) {
     const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
     const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
@@ -199,6 +208,7 @@ void Frame(F&& body) {
 template <typename F>
 void Modal(F&& body) {
   bool open = true;
+  g_debug.enter = g_debug.escape = false;
   while (open && g_debug.window) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -210,6 +220,7 @@ void Modal(F&& body) {
     });
     if (!open) break;
     Frame([&] { open = body(); });
+    g_debug.enter = g_debug.escape = false;
     SDL_Delay(15);
   }
 }
@@ -330,10 +341,9 @@ bool PlatformDebugWindowAsk(std::string_view title, std::string_view prompt, std
       first = false;
       const bool entered =
           ImGui::InputText("##answer", buffer, sizeof buffer, ImGuiInputTextFlags_EnterReturnsTrue);
-      if (ImGui::Button("OK") || entered) ok = true, go_on = false;
+      if (ImGui::Button("OK") || entered || g_debug.enter) ok = true, go_on = false;
       ImGui::SameLine();
-      if (ImGui::Button("Cancel") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
-        go_on = false;
+      if (ImGui::Button("Cancel") || g_debug.escape) go_on = false;
       ImGui::EndPopup();
     }
     return go_on;
@@ -350,8 +360,7 @@ void PlatformDebugWindowMessage(std::string_view text) {
     if (ImGui::BeginPopupModal("##message", nullptr,
                                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar)) {
       ImGui::TextUnformatted(text.data(), text.data() + text.size());
-      if (ImGui::Button("OK") || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)))
-        go_on = false;
+      if (ImGui::Button("OK") || g_debug.enter || g_debug.escape) go_on = false;
       ImGui::EndPopup();
     }
     return go_on;

@@ -1,7 +1,8 @@
 // The debug window in a windowed run on a virtual X screen: it appears beside
 // the game window, its status panels and a watch added from the keyboard
 // update while the game runs, Ctrl+Alt+P pauses the game (the screen stands
-// still), Ctrl+Alt+R resumes it and Alt+F4 in the debug window ends it.
+// still), Ctrl+S saves the watches, Ctrl+Alt+R resumes the game and Alt+F4
+// in the debug window ends it.
 // Skipped when xvfb-run, xwd or xdotool is missing.
 #include <gtest/gtest.h>
 
@@ -30,7 +31,10 @@ void WriteGame(const std::string& folder) {
   object.events = {
       PackObjectEvent{3, 0, {PackCodeAction("global.n += 1; show_debug_message('step');")}},
       PackObjectEvent{
-          8, 0, {PackCodeAction("draw_rectangle(0, 0, global.n mod 300, 20, false);")}}};
+          8,
+          0,
+          {PackCodeAction(
+              "draw_set_color(c_white); draw_rectangle(0, 0, global.n mod 300, 20, false);")}}};
   AddObject(game, "obj_main", object);
   PackRoom room;
   room.width = 320;
@@ -59,6 +63,7 @@ sleep 1.2 && xwd -root -silent > running2.xwd
 xdotool key ctrl+alt+p
 sleep 0.5 && echo "paused at $(steps)" >> log.txt && xwd -root -silent > paused1.xwd
 sleep 1.2 && echo "still at $(steps)" >> log.txt && xwd -root -silent > paused2.xwd
+xdotool key ctrl+s && sleep 0.5 && xdotool type "watches.txt" && xdotool key Return && sleep 0.3
 xdotool key ctrl+alt+r
 sleep 1 && echo "resumed at $(steps)" >> log.txt
 xdotool key alt+F4
@@ -71,6 +76,7 @@ echo "status $?" >> log.txt
 struct RDebugWindowRun {
   bool ran = false;
   std::string folder, out, err, log;
+  std::string watches;  // the watch list saved from the keyboard
   RScreenShot running1, running2, paused1, paused2;
   bool have = false;
 };
@@ -106,6 +112,7 @@ class WindowedDebug : public ::testing::Test {
     g_run.out = encore_test::ReadWhole(g_run.folder + "/out.txt");
     g_run.err = encore_test::ReadWhole(g_run.folder + "/err.txt");
     g_run.log = encore_test::ReadWhole(g_run.folder + "/log.txt");
+    g_run.watches = encore_test::ReadWhole(g_run.folder + "/watches.txt");
     g_run.have = encore_test::ReadXwd(g_run.folder + "/running1.xwd", g_run.running1) &&
                  encore_test::ReadXwd(g_run.folder + "/running2.xwd", g_run.running2) &&
                  encore_test::ReadXwd(g_run.folder + "/paused1.xwd", g_run.paused1) &&
@@ -136,6 +143,8 @@ TEST_F(WindowedDebug, ShortcutsPauseResumeAndEndTheGame) {
   EXPECT_GT(paused, 20) << g_run.log;
   EXPECT_EQ(paused, still) << g_run.log;
   EXPECT_FALSE(Differ(g_run.paused1, g_run.paused2, 0, 0, g_run.paused1.w, g_run.paused1.h));
+  // The watch typed in after Ctrl+A, saved while paused after Ctrl+S.
+  EXPECT_EQ(g_run.watches, "global.n\r\n");
   // Resumed, then ended by Alt+F4 in the debug window.
   EXPECT_GT(Count(g_run.log, "resumed at "), still) << g_run.log;
   EXPECT_NE(g_run.log.find("status 0"), std::string::npos) << g_run.log << g_run.err;
