@@ -4,6 +4,7 @@
 // 50 ms tick while the game runs and while it is paused.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dialogs/Dialog_Debug.h"
 #include "platform/Platform_Debug_Window.h"
@@ -66,6 +67,7 @@ struct RDebugView {
   int selected = 0;       // the selected watch row
   std::string last_code;  // offered again by Execute Code
   std::int64_t last_draw = 0;
+  std::vector<RDebugInfoWindow*> texts;  // the text windows as last drawn
 };
 RDebugView g_view;
 
@@ -84,6 +86,25 @@ void AskWatch(TDebugForm& form, int row) {
 bool AskFile(std::string_view title, std::string& file) {
   return PlatformDebugWindowAsk(title, "Text file (*.txt) of the watch expressions", file) &&
          !file.empty();
+}
+
+// The Save and Print buttons of an information window.
+void RunTextCommand(int command) {
+  const bool save = command >= kDebugSaveText && command < kDebugPrintText;
+  const int index = command - (save ? kDebugSaveText : kDebugPrintText);
+  if (index < 0 || index >= static_cast<int>(g_view.texts.size())) return;
+  const RDebugInfoWindow& window = *g_view.texts[static_cast<std::size_t>(index)];
+  if (!save) {
+    PlatformDebugWindowMessage("Printing the information is not supported yet.");
+    return;
+  }
+  std::string file;
+  if (!PlatformDebugWindowAsk("Save the information", "Text file (*.txt)", file) || file.empty())
+    return;
+  std::string text;
+  for (const std::string& line : window.lines) text += line + "\r\n";
+  if (!PlatformWriteFile(file, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
+    PlatformDebugWindowMessage("Cannot write " + file);
 }
 
 void RunCommand(TDebugForm& form, int command) {
@@ -153,6 +174,7 @@ void RunCommand(TDebugForm& form, int command) {
       form.ShowMessages();
       break;
     default:
+      RunTextCommand(command);
       break;
   }
 }
@@ -181,8 +203,11 @@ void Draw(TDebugForm& form) {
   frame.panels[0] = form.FpsText();
   frame.panels[1] = form.InstancesText();
   frame.panels[2] = form.MouseText();
+  g_view.texts.clear();
   auto add = [&frame](RDebugInfoWindow* w) {
-    if (w) frame.texts.push_back({w->title, &w->lines, &w->visible});
+    if (!w) return;
+    frame.texts.push_back({w->title, &w->lines, &w->visible});
+    g_view.texts.push_back(w);
   };
   add(form.Global());
   add(form.Instances());

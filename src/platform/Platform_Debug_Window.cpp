@@ -174,12 +174,21 @@ void Grid(const RDebugWindowFrame& f, float height) {
 }
 
 void Texts(const RDebugWindowFrame& f) {
-  for (const RDebugWindowText& t : f.texts) {
+  for (std::size_t i = 0; i < f.texts.size(); ++i) {
+    const RDebugWindowText& t = f.texts[i];
     if (!t.visible || !*t.visible || !t.lines) continue;
-    const std::string title(t.title);
+    const std::string title = std::string(t.title) + "##" + std::to_string(i);
     ImGui::SetNextWindowSize(ImVec2(360, 300), ImGuiCond_FirstUseEver);
     if (ImGui::Begin(title.c_str(), t.visible)) {
-      ImGui::BeginChild("text", ImVec2(0, 0), true, ImGuiWindowFlags_AlwaysVerticalScrollbar);
+      const int index = static_cast<int>(i);
+      if (ImGui::Button("Save")) g_debug.chosen.push_back(kDebugSaveText + index);
+      Tooltip("Save the information");
+      ImGui::SameLine();
+      if (ImGui::Button("Print")) g_debug.chosen.push_back(kDebugPrintText + index);
+      Tooltip("Print the information");
+      ImGui::BeginChild(
+          "text", ImVec2(0, 0), true,
+          ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_HorizontalScrollbar);
       for (const std::string& line : *t.lines) ImGui::TextUnformatted(line.c_str());
       ImGui::EndChild();
     }

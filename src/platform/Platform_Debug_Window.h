@@ -44,6 +44,9 @@ struct RDebugWindowFrame {
 
 inline constexpr int kDebugNothing = -1;
 inline constexpr int kDebugClosed = -2;
+// A text window's Save and Print buttons: these plus the text's index.
+inline constexpr int kDebugSaveText = 1000;
+inline constexpr int kDebugPrintText = 2000;
 
 // Opens the window at (x, y) with at least this client size; false when it
 // cannot be made (headless, no video, no context).
