@@ -21,6 +21,15 @@ struct RScriptedInput {
   RPlatformEvent event;
 };
 
+// One line of a debug script: a command of the debug window given just
+// before step `step` (counted from 1) begins; `args` is the rest of the line.
+struct RDebugCommand {
+  std::int64_t step = 0;
+  int line = 0;  // its line in the file, for messages
+  std::string command;
+  std::string args;
+};
+
 struct RRunnerOptions {
   bool headless = false;             // no window, audio device or modal windows
   bool unthrottled = false;          // steps back to back
@@ -33,6 +42,9 @@ struct RRunnerOptions {
   std::string audio_capture;           // WAV file of the run's mixed sound, empty for none
   std::string game_file;               // empty: ask for one
   std::vector<std::string> game_args;  // parameters 1.. of the game
+
+  std::string debug_script;                   // debug commands, empty for none
+  std::vector<RDebugCommand> debug_commands;  // its lines, ordered by step
 };
 
 inline RRunnerOptions g_options;

@@ -7,16 +7,19 @@
 #include "functions/Function_Families.h"
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_Program.h"
+#include "run/Run_Debug.h"
 
 namespace {
 
 // show_debug_message(text): the text and a line feed on standard output,
-// always, so that a game's own traces can be followed from a terminal.
+// always, so that a game's own traces can be followed from a terminal; in
+// debug mode also a line of the debug window's messages.
 void F_ShowDebugMessage(CInstance*, CInstance*, int, RValue&, RValue* args) {
   std::string_view text = ArgString(args[0]);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+  g_run_debug.message(text);
 }
 
 void F_ClipboardHasText(CInstance*, CInstance*, int, RValue& result, RValue*) {

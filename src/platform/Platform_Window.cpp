@@ -211,10 +211,17 @@ void PlatformShowMainWindow(bool visible) {
 
 void PlatformSetEventHandler(PlatformEventHandler handler) { g_event_handler = handler; }
 
+namespace {
+bool (*g_event_filter)(const void* sdl_event) = nullptr;
+}  // namespace
+
+void PlatformSetEventFilter(bool (*filter)(const void* sdl_event)) { g_event_filter = filter; }
+
 void PlatformProcessMessages() {
   if (g_video_ready) {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) Translate(e);
+    while (SDL_PollEvent(&e))
+      if (!g_event_filter || !g_event_filter(&e)) Translate(e);
   }
   while (!g_queued.empty()) {
     const RPlatformEvent event = g_queued.front();

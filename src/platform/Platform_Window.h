@@ -51,6 +51,9 @@ using PlatformEventHandler = void (*)(const RPlatformEvent& event);
 // The one receiver of window messages (the input layer installs it); the
 // default drops them.
 void PlatformSetEventHandler(PlatformEventHandler handler);
+// A window of the runner's own beside the game window takes its messages
+// (an SDL_Event) out of the pump: the filter returns true for those it took.
+void PlatformSetEventFilter(bool (*filter)(const void* sdl_event));
 // Processes pending window messages, handing each to the receiver.
 void PlatformProcessMessages();
 // Sends a message to the receiver as if the window had received it.

@@ -20,6 +20,7 @@
 #include "run/IO_State.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Command.h"
+#include "run/Run_Debug.h"
 #include "run/Run_Extensions.h"
 #include "run/Run_Handle_Collision.h"
 #include "run/Run_Handle_Others.h"
@@ -192,6 +193,9 @@ void SingleStep() {
   Guarded([] { DoStep(); });
   Guarded([] { StepSound(); });
   Guarded([] { StepNetwork(); });
+  // A single step counts like any step of the loop (--max-steps, the
+  // scripted input and the debug script's step numbers).
+  EndAfterMaxSteps();
   if (!Pending() && g_run.automatic_draw) g_run_display.present_frame();
   if (!CarryOutPending()) Guarded([] { GameEnd(); });
   g_run_clock.process_messages();
@@ -232,6 +236,7 @@ void RunLoop() {
   std::int64_t count = 0;
   g_run.fps = 0;
   g_run_clock.process_messages();
+  g_run_debug.between_steps();
   while (g_run.running && !g_run.paused) {
     Guarded([] { DoStep(); });
     Guarded([] { StepSound(); });
@@ -257,6 +262,7 @@ void RunLoop() {
     if (!Pending() && g_run.automatic_draw) g_run_display.present_frame();
     if (!CarryOutPending()) return;
     g_run_clock.process_messages();
+    g_run_debug.between_steps();
   }
 }
 
@@ -299,6 +305,7 @@ void DoStep() {
   room.ScrollLayers();
   RunAnimation(room);
   ++g_run.cursor_subimage;
+  g_run_debug.after_step();
   ClearStepInput();
 }
 

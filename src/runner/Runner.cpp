@@ -14,6 +14,7 @@
 #include "data/Option_Main.h"
 #include "data/Option_Run.h"
 #include "data/Support_Stream.h"
+#include "dialogs/Dialog_Debug.h"
 #include "dialogs/Dialog_File.h"
 #include "functions/Function_Extensions.h"
 #include "functions/Function_External.h"
@@ -122,14 +123,13 @@ bool WriteD3DXLibrary(const std::string& name, const CStream& bytes) {
 
 void ReportUnexpected() { ShowStartMessage(kUnexpected); }
 
-// A game saved for debugging runs with a debug window; that window is not
-// part of the runner yet, so the game runs without it and the player is
-// told on standard error.
-void ReportNoDebugWindow() {
-  std::fputs(
-      "encore: this game was saved for debugging; the debug window is not supported yet, "
-      "so the game runs without it\n",
-      stderr);
+// A game saved for debugging runs with the debug window beside the game
+// window; when that window cannot be made, debug mode goes on without it
+// and the player is told on standard error.
+void OpenDebugWindow() {
+  DebugFormCreate();
+  if (!g_options.headless && !DebugViewOpen())
+    std::fputs("encore: the debug window cannot be opened; the game runs without it\n", stderr);
 }
 
 // Raises the process's and the main thread's priority as the settings ask
@@ -275,6 +275,7 @@ bool PrepareGame() {
 
 void ShutDownGame() {
   // The embedded library needs no release: it was never loaded.
+  DebugViewClose();
   DisplayReleaseDevice();
   SoundEngineClose();
   MplayShutdown();
@@ -294,6 +295,12 @@ bool RunGame(int& status) {
     CloseLoadForm();
     return false;
   }
+  if (!g_options.debug_script.empty() && !g_debug_mode) {
+    CloseLoadForm();
+    std::fputs("encore: --debug-script needs a game saved for debugging\n", stderr);
+    status = kExitCommandLine;
+    return false;
+  }
 
   try {
     if (!PrepareGame()) {
@@ -309,9 +316,15 @@ bool RunGame(int& status) {
   // From here on the game is prepared: every path ends with ShutDownGame.
   bool ran = false;
   try {
-    if (g_debug_mode) ReportNoDebugWindow();
+    if (g_debug_mode) OpenDebugWindow();
     ran = true;
-    const bool ended_normally = StartOrResume();
+    bool ended_normally = StartOrResume();
+    // In debug mode the loop returns as well when the game was paused; the
+    // debug window then drives it until it ends.
+    if (g_debug_mode) {
+      DebugWhilePaused();
+      ended_normally = !ErrorStopRequested();
+    }
     status = ended_normally && !ErrorStopRequested() ? kExitNormal : kExitGameFailure;
   } catch (...) {
     ReportUnexpected();

@@ -1,8 +1,10 @@
 #include "runner/Runner_Options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
+#include "dialogs/Dialog_Debug.h"
 #include "platform/Platform_System.h"
 
 namespace {
@@ -67,6 +69,35 @@ bool ParseScriptedInput(const std::string& text, std::vector<RScriptedInput>& ou
     }
     out.push_back(entry);
   }
+  return true;
+}
+
+bool ParseDebugScript(const std::string& text, std::vector<RDebugCommand>& out,
+                      std::string& error) {
+  out.clear();
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    // STEP, COMMAND, then the rest of the line as it stands (code and
+    // expressions keep their spaces).
+    std::istringstream in(line);
+    std::string step;
+    RDebugCommand entry;
+    in >> step >> entry.command;
+    in >> std::ws;
+    std::getline(in, entry.args);
+    entry.line = number;
+    if (!ParseInt(step, entry.step) || entry.step < 1 || !DebugCommandValid(entry)) {
+      error = "line " + std::to_string(number) + ": malformed debug command \"" + line + "\"";
+      return false;
+    }
+    out.push_back(std::move(entry));
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const RDebugCommand& a, const RDebugCommand& b) { return a.step < b.step; });
   return true;
 }
 
@@ -154,6 +185,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, RRunnerOptions& opti
         return false;
       }
       options.audio_capture = value;
+    } else if (is(arg, "--debug-script")) {
+      if (!value_of(arg, "--debug-script", value)) return false;
+      options.debug_script = value;
     } else if (is(arg, "--input")) {
       if (!value_of(arg, "--input", value)) return false;
       options.input_file = value;
@@ -166,18 +200,25 @@ bool ParseCommandLine(const std::vector<std::string>& args, RRunnerOptions& opti
     options.game_file = args[i++];
     options.game_args.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   }
-  if (action == RunnerAction::Run && !options.input_file.empty()) {
+  // The files of lines the run replays: read whole, then parsed line by line.
+  auto read_lines = [&](const std::string& file, const char* what, auto parse, auto& out) {
+    if (action != RunnerAction::Run || file.empty()) return true;
     std::vector<std::uint8_t> bytes;
-    if (!PlatformReadFile(options.input_file, bytes)) {
-      error = "cannot read the input file " + options.input_file;
+    if (!PlatformReadFile(file, bytes)) {
+      error = std::string("cannot read the ") + what + " " + file;
       return false;
     }
     std::string message;
-    if (!ParseScriptedInput(std::string(bytes.begin(), bytes.end()), options.inputs, message)) {
-      error = options.input_file + ": " + message;
+    if (!parse(std::string(bytes.begin(), bytes.end()), out, message)) {
+      error = file + ": " + message;
       return false;
     }
-  }
+    return true;
+  };
+  if (!read_lines(options.input_file, "input file", &ParseScriptedInput, options.inputs))
+    return false;
+  if (!read_lines(options.debug_script, "debug script", &ParseDebugScript, options.debug_commands))
+    return false;
   return true;
 }
 
@@ -195,6 +236,13 @@ const char* RunnerUsage() {
          "  --input FILE         replay scripted input (lines of STEP KIND ARGS)\n"
          "  --audio-capture FILE write the mixed sound of the run to FILE (16-bit stereo WAV,\n"
          "                       44,100 Hz); headless runs mix 1/room speed seconds per step\n"
+         "  --debug-script FILE  drive debug mode from FILE (a game saved for debugging):\n"
+         "                       lines of STEP COMMAND ARGS, run just before step STEP;\n"
+         "                       commands: run, pause, step, stop, restart, watch EXPR,\n"
+         "                       change ROW EXPR, delete ROW, clear, load FILE, save FILE,\n"
+         "                       execute CODE, speed N, global, local ID-OR-OBJECT,\n"
+         "                       instances, messages, hide WINDOW, print WHAT (watches,\n"
+         "                       status, global, local ID-OR-OBJECT, instances, messages)\n"
          "  --secure             run in secure mode\n"
          "  --print-progress     print the loading progress (\"progress PERCENT TEXT\")\n"
          "  --list-functions     print every built-in function and its argument count\n"

@@ -13,6 +13,10 @@
 // line ("line N: ...") on a malformed line.
 bool ParseScriptedInput(const std::string& text, std::vector<RScriptedInput>& out, std::string& error);
 
+// Parses the lines of a debug script, ordered by step (file order within a
+// step). False with error naming the line on a malformed line.
+bool ParseDebugScript(const std::string& text, std::vector<RDebugCommand>& out, std::string& error);
+
 // What the command line asks for.
 enum class RunnerAction { Run, Help, Version, ListFunctions, ListVariables, ListConstants };
 
