@@ -732,11 +732,11 @@ int PlatformMenuBoxFrame(const RMenuBoxDraw& menu, std::vector<RDialogKey>& keys
         continue;
       }
       const std::string label = std::string(item.label) + "##" + std::to_string(i);
+      const ImVec2 at = ImGui::GetCursorScreenPos();  // where the label's text starts
       if (ImGui::Selectable(label.c_str(), i == menu.lit) && result == kDialogNothing) result = i;
       if (ImGui::IsItemHovered()) hovered = i;
       if (item.letter >= 0 && item.letter < int(item.label.size())) {
         // The item's letter, underlined.
-        const ImVec2 at = ImGui::GetItemRectMin();
         const char* text = item.label.data();
         const float x0 = at.x + ImGui::CalcTextSize(text, text + item.letter).x;
         const float x1 = x0 + ImGui::CalcTextSize(text + item.letter, text + item.letter + 1).x;
@@ -763,9 +763,9 @@ int PlatformColorBoxFrame(const RColorBoxDraw& box, float (&rgb)[3], std::string
   int result = ProcessMessages(RDialogLayout{}, &keys) == kDialogClosed ? 1 : kDialogNothing;
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
-  CentreNextWindow(300, 330);
+  CentreNextWindow(300, 340);
   const std::string caption = std::string(box.caption) + "###colour";
-  ImGui::Begin(caption.c_str(), nullptr, kFixedWindow);
+  ImGui::Begin(caption.c_str(), nullptr, kFixedWindow | ImGuiWindowFlags_NoScrollbar);
   ImGui::SetNextItemWidth(-1);
   picked = ImGui::ColorPicker3("##picker", rgb,
                                ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoSidePreview);
