@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -123,7 +124,11 @@ int TPopupMenu::Show(std::string_view text, int x, int y) {
 int TPopupMenu::ShowAtScreen(std::string_view text, int x, int y) {
   int wx = 0, wy = 0;
   g_menu_view.window_place(wx, wy);
-  return Show(text, x - wx, y - wy);
+  // A place far off the window stays far off, without overflowing.
+  const auto inside = [](std::int64_t v) {
+    return int(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return Show(text, inside(std::int64_t(x) - wx), inside(std::int64_t(y) - wy));
 }
 
 int TPopupMenu::ShowAtMouse(std::string_view text) {

@@ -1,6 +1,7 @@
 // The message window on the screen: laid out and drawn inside the game
 // window over the last frame of the game.
 #include <algorithm>
+#include <cstdio>
 
 #include "data/Background_Class.h"
 #include "data/Sprite_Main.h"
@@ -34,9 +35,28 @@ void LoadPictures(const RMessageSettings& s) {
   g_pictures.buttons = s.button_sprite >= 0 && DialogSpriteToSlots(kButtonSlot, s.button_sprite);
 }
 
+// Font faces and sizes are not drawn yet (colours are): the window keeps
+// its built-in font, and says so once.
+void NoteBuiltInFont(const RMessageSettings& s) {
+  static bool told = false;
+  const RMessageFont defaults;
+  bool other = false;
+  for (const RMessageFont* f : {&s.text_font, &s.button_font, &s.input_font})
+    other = other || f->name != defaults.name || f->size != defaults.size;
+  if (told || !other) return;
+  told = true;
+  std::fputs(
+      "encore: the message window's font faces and sizes are not drawn yet; it keeps its "
+      "built-in font.\n",
+      stderr);
+}
+
 void Frame(TMessageForm& form, RMessageFrame& out) {
   const RMessageSettings& s = form.settings;
-  if (form.FirstFrame()) LoadPictures(s);
+  if (form.FirstFrame()) {
+    LoadPictures(s);
+    NoteBuiltInFont(s);
+  }
   RMessageMeasures m;
   // The window takes the background picture's width, the buttons their
   // pictures' size.

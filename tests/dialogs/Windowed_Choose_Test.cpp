@@ -91,17 +91,19 @@ void WriteGame(const std::string& folder) {
 }
 
 const char* kScript = R"sh(
-wait_window() {  # the open-game dialog's window
-  for i in $(seq 1 600); do
-    xdotool search --onlyvisible --name '^Encore$' > /dev/null 2>&1 && return 0
-    sleep 0.05
+wait_drawn() {  # the open-game dialog on the screen, photographed into the file
+  for i in $(seq 1 300); do
+    xwd -root -silent > "$1"
+    # Two pixels of the dialog's grey, past the dump's header and colour map.
+    tail -c +16385 "$1" | LC_ALL=C grep -q -a -P '\xF0\xF0\xF0.\xF0\xF0\xF0' && return 0
+    sleep 0.2
   done
-  echo "gave up waiting for the window" >> log.txt
+  echo "gave up waiting for the dialog" >> log.txt
   return 1
 }
 SDL_VIDEODRIVER=x11 "$ENCORE" > out.txt 2> err.txt &
 pid=$!
-wait_window && sleep 2 && xwd -root -silent > open.xwd
+wait_drawn open.xwd
 xdotool mousemove 300 200 type dialogs.exe
 xdotool key Return
 wait_for out.txt "^files" 1 && sleep 1 && xdotool type x.txt && sleep 0.5 && xwd -root -silent > files.xwd
@@ -120,7 +122,7 @@ wait $pid
 echo "status $?" >> log.txt
 SDL_VIDEODRIVER=x11 "$ENCORE" > cancel_out.txt 2> cancel_err.txt &
 pid=$!
-wait_window && sleep 2 && xdotool key Escape
+wait_drawn cancel.xwd && xdotool key Escape
 for i in $(seq 1 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
 if kill -0 $pid 2>/dev/null; then echo "cancel still running" >> log.txt; kill -9 $pid; fi
 wait $pid
