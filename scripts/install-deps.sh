@@ -14,7 +14,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libenet-dev
   libffi-dev
-  libavformat-dev libavcodec-dev libswscale-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
 )
 
 sudo_cmd=()

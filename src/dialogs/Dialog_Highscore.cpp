@@ -112,8 +112,7 @@ void HighscoreShow(std::int32_t score) {
   dialog.rank = HighscoreInsert(score, "");
   if (!g_highscore_view.available()) return;
   for (int i = 0; i < kHighscoreRanks; ++i) dialog.rows[i] = HighscoreRead(i + 1);
-  while (!g_highscore_view.frame(dialog)) {
-  }
+  while (!g_highscore_view.frame(dialog)) dialog.first_frame = false;
   g_highscore_view.hide();
   if (dialog.rank >= 1) HighscoreWrite(dialog.rank, {dialog.typed, score});
 }

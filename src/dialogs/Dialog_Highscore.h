@@ -60,6 +60,7 @@ struct RHighscoreDialog {
   RHighscoreEntry rows[kHighscoreRanks];
   int rank = -1;  // the rank being entered, or -1
   std::string typed;
+  bool first_frame = true;  // the first frame of a showing
 };
 // A key pressed in the dialog: Backspace drops the last typed character,
 // every character of code 32 or more is appended while a rank is being

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dialogs/Dialog_Highscore.h"
+#include "dialogs/Dialog_Picture.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "platform/Platform_Dialog.h"
@@ -14,17 +15,16 @@ namespace {
 std::uint32_t Opaque(std::int32_t color) { return DrawDeviceColor(color, 1.0); }
 
 constexpr int kWidth = 360, kHeight = 330;
+constexpr int kBackgroundSlot = 1;
+bool g_background = false;
 
 bool Frame(RHighscoreDialog& dialog) {
   const RHighscoreSettings& s = HighscoreSettings();
-  static bool told = false;
-  if (!told && s.background >= 0) {
-    told = true;
-    std::fputs(
-        "encore: the high-score table's background picture is not drawn yet; it keeps its "
-        "background colour.\n",
-        stderr);
-  }
+  // The background picture, stretched over the table, in place of the
+  // background colour; put into its slot on the first frame.
+  if (dialog.first_frame)
+    g_background =
+        s.background >= 0 && DialogBackgroundToSlot(kBackgroundSlot, s.background, false);
   std::vector<std::string> lines;
   for (int i = 0; i < kHighscoreRanks; ++i) {
     const bool entering = i + 1 == dialog.rank;
@@ -49,6 +49,7 @@ bool Frame(RHighscoreDialog& dialog) {
   layout.height = kHeight;
   layout.lines = &lines;
   layout.text_background = Opaque(s.back_color);
+  if (g_background) layout.text_background_image = kBackgroundSlot;
   layout.text_color = Opaque(s.other_color);
   layout.highlight_line = dialog.rank - 1;
   layout.highlight_color = Opaque(s.new_color);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -124,13 +123,11 @@ int TPopupMenu::Show(std::string_view text, int x, int y) {
 int TPopupMenu::ShowAtScreen(std::string_view text, int x, int y) {
   int wx = 0, wy = 0;
   g_menu_view.window_place(wx, wy);
-  // Screen positions from the game may be anything: the difference is taken
-  // in 64 bits and kept within what an int holds.
-  const auto inside = [](int a, int b) {
-    const long long d = static_cast<long long>(a) - b;
-    return static_cast<int>(std::clamp<long long>(d, INT_MIN, INT_MAX));
+  // A place far off the window stays far off, without overflowing.
+  const auto inside = [](std::int64_t v) {
+    return int(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
   };
-  return Show(text, inside(x, wx), inside(y, wy));
+  return Show(text, inside(std::int64_t(x) - wx), inside(std::int64_t(y) - wy));
 }
 
 int TPopupMenu::ShowAtMouse(std::string_view text) {

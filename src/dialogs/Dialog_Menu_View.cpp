@@ -9,8 +9,13 @@ namespace {
 
 void MenuFrame(TPopupMenu& menu, RMenuFrame& out) {
   std::vector<RMenuBoxItem> items;
-  for (const RMenuItem& item : menu.Items())
-    items.push_back({item.number >= 0 && item.label.empty() ? " " : item.label, item.letter});
+  for (const RMenuItem& item : menu.Items()) {
+    // An empty item is drawn as a blank line, unlike a separator.
+    const std::string_view label = item.number >= 0 && item.label.empty()
+                                       ? std::string_view(" ")
+                                       : std::string_view(item.label);
+    items.push_back({label, item.letter});
+  }
   std::vector<RDialogKey> keys;
   const int r = PlatformMenuBoxFrame({menu.X(), menu.Y(), &items, menu.Lit()}, keys, out.hovered);
   DisplayRepresent(&PlatformDialogDraw, nullptr);

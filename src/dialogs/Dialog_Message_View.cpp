@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "data/Background_Class.h"
+#include "data/Sprite_Main.h"
 #include "dialogs/Dialog_Message.h"
+#include "dialogs/Dialog_Picture.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "platform/Platform_Dialog.h"
@@ -16,22 +19,53 @@ std::uint32_t Opaque(std::int32_t color) { return DrawDeviceColor(color, 1.0); }
 // The built-in background: a dark blue-grey panel.
 constexpr std::uint32_t kDefaultBackground = 0xFF1E2A44;
 
-// Pictures from resources and font faces are not drawn yet: the window keeps
-// its built-in look and font, and says so once.
-void NoteBuiltInLook(const RMessageSettings& s) {
+// The picture slots of the background and the three button pictures.
+constexpr int kBackgroundSlot = 1, kButtonSlot = 2;
+
+// The pictures the settings name, put into their slots on the first frame
+// of a showing; a resource without a picture leaves the built-in look.
+struct RPictures {
+  bool background = false, buttons = false;
+};
+RPictures g_pictures;
+
+void LoadPictures(const RMessageSettings& s) {
+  g_pictures.background =
+      s.background >= 0 && DialogBackgroundToSlot(kBackgroundSlot, s.background, true);
+  g_pictures.buttons = s.button_sprite >= 0 && DialogSpriteToSlots(kButtonSlot, s.button_sprite);
+}
+
+// Font faces and sizes are not drawn yet (colours are): the window keeps
+// its built-in font, and says so once.
+void NoteBuiltInFont(const RMessageSettings& s) {
   static bool told = false;
-  if (told || (s.background < 0 && s.button_sprite < 0)) return;
+  const RMessageFont defaults;
+  bool other = false;
+  for (const RMessageFont* f : {&s.text_font, &s.button_font, &s.input_font})
+    other = other || f->name != defaults.name || f->size != defaults.size;
+  if (told || !other) return;
   told = true;
   std::fputs(
-      "encore: the message window's background and button pictures from resources are not "
-      "drawn yet; it keeps its built-in look.\n",
+      "encore: the message window's font faces and sizes are not drawn yet; it keeps its "
+      "built-in font.\n",
       stderr);
 }
 
 void Frame(TMessageForm& form, RMessageFrame& out) {
   const RMessageSettings& s = form.settings;
-  if (form.FirstFrame()) NoteBuiltInLook(s);
+  if (form.FirstFrame()) {
+    LoadPictures(s);
+    NoteBuiltInFont(s);
+  }
   RMessageMeasures m;
+  // The window takes the background picture's width, the buttons their
+  // pictures' size.
+  if (const CBackground* b = g_pictures.background ? GetBackground(s.background) : nullptr)
+    m.picture_width = b->width;
+  if (const CSprite* sprite = g_pictures.buttons ? GetSprite(s.button_sprite) : nullptr) {
+    m.button_width = sprite->width;
+    m.button_height = sprite->height;
+  }
   PlatformDialogScreenSize(m.screen_width, m.screen_height);
   // A blank is appended to the label's text.
   const std::string text = form.Text() + " ";
@@ -46,6 +80,9 @@ void Frame(TMessageForm& form, RMessageFrame& out) {
   box.framed = s.framed;
   box.caption = s.caption;
   box.background = kDefaultBackground;
+  if (g_pictures.background) box.background_image = kBackgroundSlot;
+  if (g_pictures.buttons)
+    for (int i = 0; i < 3; ++i) box.button_images[i] = kButtonSlot + i;
   box.alpha = float(s.alpha) / 255.0f;
   box.text = text;
   box.text_x = l.label.x;

@@ -13,6 +13,7 @@
 #include "platform/Platform_Dialog.h"
 #include "platform/Platform_System.h"
 #include "platform/Platform_Video.h"
+#include "sound/Sound_Main.h"
 
 namespace {
 
@@ -40,11 +41,8 @@ void NotPausing() {
   told = true;
 }
 
-void NoVideoSound() {
-  static bool told = false;
-  if (!told) std::fputs("encore: the sound of splash videos is not played yet.\n", stderr);
-  told = true;
-}
+// The longest video sound played (longer tracks are cut): ten minutes.
+constexpr double kMaxVideoSound = 600;
 
 void Show(ESplashKind kind, const std::string& path, int delay_ms, bool loop) {
   const RSplashSettings& s = SplashSettings();
@@ -57,6 +55,8 @@ void Show(ESplashKind kind, const std::string& path, int delay_ms, bool loop) {
   RRichText text;
   std::vector<RDialogParagraph> paragraphs;
   CVideoReader video;
+  std::vector<std::int16_t> sound;
+  int track = -1;  // the video's sound through the sound engine, -1 for none
   std::vector<std::uint32_t> frame;
   double frame_time = 0;
   bool have_frame = false;
@@ -67,7 +67,8 @@ void Show(ESplashKind kind, const std::string& path, int delay_ms, bool loop) {
         ReportError("The video " + path + " cannot be played.", false);
         return;
       }
-      if (video.HasSound()) NoVideoSound();
+      if (video.HasSound() && SoundEngineReady() && PlatformVideoSound(path, sound, kMaxVideoSound))
+        track = -2;  // played with the first frame
       w = video.Width();
       h = video.Height();
       have_frame = video.NextFrame(frame, frame_time);
@@ -112,6 +113,7 @@ void Show(ESplashKind kind, const std::string& path, int delay_ms, bool loop) {
       const double now = double(PlatformMicroseconds() - video_start) / 1e6;
       bool shown = false;
       while (have_frame && frame_time <= now) {
+        if (track == -2) track = SoundTrackPlay(sound);
         shown = true;
         PlatformDialogPictureSet(video.Width(), video.Height(), frame.data());
         have_frame = video.NextFrame(frame, frame_time);
@@ -121,6 +123,7 @@ void Show(ESplashKind kind, const std::string& path, int delay_ms, bool loop) {
         video_start = PlatformMicroseconds();
         have_frame = video.NextFrame(frame, frame_time);
         if (!have_frame) break;
+        SoundTrackRestart(track);
       }
     }
     std::vector<RDialogKey> keys;
@@ -142,6 +145,7 @@ void Show(ESplashKind kind, const std::string& path, int delay_ms, bool loop) {
     for (const RDialogKey& k : keys)
       ended = ended || SplashKeyEnds(k.key == kDialogMouseKey, k.key);
   }
+  SoundTrackEnd(track);
   PlatformDialogEnd();
   DisplayRepresent();
 }

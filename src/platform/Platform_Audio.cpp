@@ -489,21 +489,11 @@ bool PlatformAudioIsMidi(const std::uint8_t* data, std::size_t size) {
 
 bool PlatformAudioFindSoundFont(std::string& path) { return FindSoundFont(path); }
 
-int PlatformAudioDecode(const std::uint8_t* data, std::size_t size, AudioVoiceKind kind) {
+namespace {
+
+// A clip made of decoded samples; -1 when the output refuses them.
+int MakeClip(const RPcm& pcm, AudioVoiceKind kind) {
   RAudio& a = Audio();
-  if (!a.context || !data || size == 0) return -1;
-  RPcm pcm;
-  const bool midi = PlatformAudioIsMidi(data, size);
-  const double tempo = kind == AudioVoiceKind::Music ? a.music_tempo : 1.0;
-  const bool ok = midi ? DecodeMidi(data, size, tempo, pcm) : DecodeSampled(data, size, pcm);
-  if (!ok) return -1;
-  if (kind == AudioVoiceKind::Positional && pcm.channels == 2) {
-    // Positioned sounds come from one point: one channel.
-    for (std::size_t i = 0; i + 1 < pcm.samples.size(); i += 2)
-      pcm.samples[i / 2] = static_cast<std::int16_t>((pcm.samples[i] + pcm.samples[i + 1]) / 2);
-    pcm.samples.resize(pcm.samples.size() / 2);
-    pcm.channels = 1;
-  }
   alGetError();
   ALuint buffer = 0;
   alGenBuffers(1, &buffer);
@@ -522,11 +512,42 @@ int PlatformAudioDecode(const std::uint8_t* data, std::size_t size, AudioVoiceKi
   c.used = true;
   c.kind = kind;
   c.buffer = buffer;
-  if (midi && kind == AudioVoiceKind::Music) {
+  return static_cast<int>(index);
+}
+
+}  // namespace
+
+int PlatformAudioDecode(const std::uint8_t* data, std::size_t size, AudioVoiceKind kind) {
+  RAudio& a = Audio();
+  if (!a.context || !data || size == 0) return -1;
+  RPcm pcm;
+  const bool midi = PlatformAudioIsMidi(data, size);
+  const double tempo = kind == AudioVoiceKind::Music ? a.music_tempo : 1.0;
+  const bool ok = midi ? DecodeMidi(data, size, tempo, pcm) : DecodeSampled(data, size, pcm);
+  if (!ok) return -1;
+  if (kind == AudioVoiceKind::Positional && pcm.channels == 2) {
+    // Positioned sounds come from one point: one channel.
+    for (std::size_t i = 0; i + 1 < pcm.samples.size(); i += 2)
+      pcm.samples[i / 2] = static_cast<std::int16_t>((pcm.samples[i] + pcm.samples[i + 1]) / 2);
+    pcm.samples.resize(pcm.samples.size() / 2);
+    pcm.channels = 1;
+  }
+  const int index = MakeClip(pcm, kind);
+  if (index >= 0 && midi && kind == AudioVoiceKind::Music) {
+    RClip& c = a.clips[std::size_t(index)];
     c.midi.assign(data, data + size);
     c.rendered_tempo = tempo;
   }
-  return static_cast<int>(index);
+  return index;
+}
+
+int PlatformAudioFromSamples(const std::int16_t* stereo, std::size_t frames) {
+  if (!Audio().context || !stereo || frames == 0) return -1;
+  RPcm pcm;
+  pcm.samples.assign(stereo, stereo + frames * 2);
+  pcm.channels = 2;
+  pcm.rate = kAudioRate;
+  return MakeClip(pcm, AudioVoiceKind::Normal);
 }
 
 namespace {

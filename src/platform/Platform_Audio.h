@@ -28,6 +28,9 @@ enum class AudioVoiceKind { Normal, Music, Positional };
 // clips are mixed down to one channel, as positioning needs. -1 when the
 // bytes cannot be decoded or no output is open.
 int PlatformAudioDecode(const std::uint8_t* data, std::size_t size, AudioVoiceKind kind);
+// A clip of 16-bit stereo samples at kAudioRate (interleaved, `frames`
+// pairs); -1 when there are none or no output is open.
+int PlatformAudioFromSamples(const std::int16_t* stereo, std::size_t frames);
 // Whether the bytes are a standard MIDI file.
 bool PlatformAudioIsMidi(const std::uint8_t* data, std::size_t size);
 // Whether a General MIDI sound font is installed (and its path).

@@ -22,9 +22,13 @@ struct DialogState {
   SDL_Cursor* game_cursor = nullptr;  // the game's pointer, put back afterwards
   int game_cursor_shown = SDL_ENABLE;
   std::vector<RVertex> vertices;  // one draw command's triangles
-  RTextureHandle picture = 0;     // the splash picture
-  int picture_w = 0, picture_h = 0;
-  float picture_u = 1, picture_v = 1;  // the picture's part of its texture
+  // The windows' pictures (slot 0: the splash picture), each with its part
+  // of its texture.
+  struct Image {
+    RTextureHandle texture = 0;
+    int w = 0, h = 0;
+    float u = 1, v = 1;
+  } images[kDialogImageSlots];
 };
 DialogState g_dialog;
 
@@ -32,6 +36,17 @@ ImU32 ToImColor(std::uint32_t argb) {
   return IM_COL32((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
 }
 ImVec4 ToImVec(std::uint32_t argb) { return ImGui::ColorConvertU32ToFloat4(ToImColor(argb)); }
+
+// Draws a picture of a slot stretched over a place of the current window;
+// false when the slot holds none.
+bool AddImage(int slot, ImVec2 from, ImVec2 to, ImU32 tint = IM_COL32_WHITE) {
+  if (slot < 0 || slot >= kDialogImageSlots || !g_dialog.images[slot].texture) return false;
+  const DialogState::Image& image = g_dialog.images[slot];
+  ImGui::GetWindowDrawList()->AddImage(
+      reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(image.texture)), from, to,
+      ImVec2(0, 0), ImVec2(image.u, image.v), tint);
+  return true;
+}
 
 // The interface is made when a modal loop starts and dropped when it ends.
 bool Start() {
@@ -186,6 +201,13 @@ int PlatformDialogFrame(const RDialogLayout& layout) {
   ImGui::BeginChild(
       "text", ImVec2(0, -buttons_height), true,
       ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_HorizontalScrollbar);
+  if (layout.text_background_image >= 0) {
+    // Stretched over the whole box, whatever its scrolling.
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    ImGui::GetWindowDrawList()->PushClipRectFullScreen();
+    AddImage(layout.text_background_image, at, ImVec2(at.x + size.x, at.y + size.y));
+    ImGui::GetWindowDrawList()->PopClipRect();
+  }
   if (layout.lines) {
     const std::vector<std::string>& lines = *layout.lines;
     ImGuiListClipper clipper;
@@ -317,9 +339,10 @@ void PlatformDialogEnd() {
   SDL_ShowCursor(g_dialog.game_cursor_shown);
   if (g_dialog.font) RenderDevice().FreeTexture(g_dialog.font);
   g_dialog.font = 0;
-  if (g_dialog.picture) RenderDevice().FreeTexture(g_dialog.picture);
-  g_dialog.picture = 0;
-  g_dialog.picture_w = g_dialog.picture_h = 0;
+  for (DialogState::Image& image : g_dialog.images) {
+    if (image.texture) RenderDevice().FreeTexture(image.texture);
+    image = {};
+  }
   g_dialog.scroll_frames = 0;
   g_dialog.vertices = {};
 }
@@ -354,7 +377,7 @@ int PlatformMessageBoxFrame(const RMessageBoxDraw& box, std::string& input,
   const float bar = box.framed ? ImGui::GetFrameHeight() : 0.0f;
   ImGui::SetNextWindowPos(ImVec2(float(box.x), float(box.y) - bar), ImGuiCond_Always);
   ImGui::SetNextWindowSize(ImVec2(float(box.w), float(box.h) + bar), ImGuiCond_Always);
-  ImGui::SetNextWindowBgAlpha(box.alpha);
+  ImGui::SetNextWindowBgAlpha(box.background_image >= 0 ? 0.0f : box.alpha);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ToImVec(box.background));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
@@ -365,6 +388,8 @@ int PlatformMessageBoxFrame(const RMessageBoxDraw& box, std::string& input,
   const std::string caption = std::string(box.caption) + "###message";
   ImGui::Begin(caption.c_str(), nullptr, flags);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
+  AddImage(box.background_image, origin, ImVec2(origin.x + float(box.w), origin.y + float(box.h)),
+           IM_COL32(255, 255, 255, int(std::clamp(box.alpha, 0.0f, 1.0f) * 255.0f)));
 
   ImGui::SetCursorScreenPos(ImVec2(origin.x + float(box.text_x), origin.y + float(box.text_y)));
   ImGui::PushTextWrapPos(float(box.text_x + box.text_w));
@@ -401,8 +426,23 @@ int PlatformMessageBoxFrame(const RMessageBoxDraw& box, std::string& input,
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.35f, 0.4f, 0.6f, 1));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.15f, 0.2f, 0.3f, 1));
     const std::string label = std::string(b.label) + "##" + std::to_string(i);
-    if (ImGui::Button(label.c_str(), ImVec2(float(b.w), float(b.h))) && result == kDialogNothing)
+    if (box.button_images[0] >= 0) {
+      // A picture button: picture 2 while pressed with the pointer over it,
+      // 1 with the pointer over it, else 0; the text centred on it.
+      const bool clicked = ImGui::InvisibleButton(label.c_str(), ImVec2(float(b.w), float(b.h)));
+      const int picture = over && ImGui::IsItemActive() ? 2 : over ? 1 : 0;
+      const ImVec2 to(at.x + float(b.w), at.y + float(b.h));
+      if (!AddImage(box.button_images[picture], at, to)) AddImage(box.button_images[0], at, to);
+      const ImVec2 text = ImGui::CalcTextSize(b.label.data(), b.label.data() + b.label.size());
+      ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + std::floor((float(b.w) - text.x) * 0.5f),
+                                                 at.y + std::floor((float(b.h) - text.y) * 0.5f)),
+                                          ToImColor(over ? box.mouse_color : box.button_color),
+                                          b.label.data(), b.label.data() + b.label.size());
+      if (clicked && result == kDialogNothing) result = i;
+    } else if (ImGui::Button(label.c_str(), ImVec2(float(b.w), float(b.h))) &&
+               result == kDialogNothing) {
       result = i;
+    }
     ImGui::PopStyleColor(4);
   }
   ImGui::End();
@@ -512,23 +552,28 @@ int PlatformDialogPageFrame(const RDialogPage& page, std::vector<RDialogKey>& ke
   return result;
 }
 
-bool PlatformDialogPictureSet(int width, int height, const std::uint32_t* pixels) {
-  if (!Start() || width <= 0 || height <= 0) return false;
+bool PlatformDialogImageSet(int slot, int width, int height, const std::uint32_t* pixels) {
+  if (slot < 0 || slot >= kDialogImageSlots || !Start() || width <= 0 || height <= 0) return false;
   CRenderDevice& device = RenderDevice();
-  if (g_dialog.picture && (g_dialog.picture_w != width || g_dialog.picture_h != height)) {
-    device.FreeTexture(g_dialog.picture);
-    g_dialog.picture = 0;
+  DialogState::Image& image = g_dialog.images[slot];
+  if (image.texture && (image.w != width || image.h != height)) {
+    device.FreeTexture(image.texture);
+    image.texture = 0;
   }
-  if (!g_dialog.picture) {
+  if (!image.texture) {
     int tw = 0, th = 0;
-    g_dialog.picture = device.CreateTexture(width, height, false, &tw, &th);
-    if (!g_dialog.picture) return false;
-    g_dialog.picture_u = tw > 0 ? float(width) / float(tw) : 1.0f;
-    g_dialog.picture_v = th > 0 ? float(height) / float(th) : 1.0f;
+    image.texture = device.CreateTexture(width, height, false, &tw, &th);
+    if (!image.texture) return false;
+    image.u = tw > 0 ? float(width) / float(tw) : 1.0f;
+    image.v = th > 0 ? float(height) / float(th) : 1.0f;
   }
-  g_dialog.picture_w = width;
-  g_dialog.picture_h = height;
-  return device.FillTexture(g_dialog.picture, 0, 0, width, height, pixels, width);
+  image.w = width;
+  image.h = height;
+  return device.FillTexture(image.texture, 0, 0, width, height, pixels, width);
+}
+
+bool PlatformDialogPictureSet(int width, int height, const std::uint32_t* pixels) {
+  return PlatformDialogImageSet(0, width, height, pixels);
 }
 
 bool PlatformDialogPictureLoad(const std::string& path, int& width, int& height) {
@@ -554,13 +599,10 @@ int PlatformDialogSplashFrame(const RDialogSplash& splash, std::vector<RDialogKe
   ImGui::Begin("###splash", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoInputs);
-  if (splash.picture && g_dialog.picture) {
+  if (splash.picture) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    ImGui::GetWindowDrawList()->AddImage(
-        reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(g_dialog.picture)),
-        ImVec2(at.x + float(splash.px), at.y + float(splash.py)),
-        ImVec2(at.x + float(splash.px + splash.pw), at.y + float(splash.py + splash.ph)),
-        ImVec2(0, 0), ImVec2(g_dialog.picture_u, g_dialog.picture_v));
+    AddImage(0, ImVec2(at.x + float(splash.px), at.y + float(splash.py)),
+             ImVec2(at.x + float(splash.px + splash.pw), at.y + float(splash.py + splash.ph)));
   }
   ImGui::End();
   ImGui::PopStyleColor();
@@ -732,11 +774,11 @@ int PlatformMenuBoxFrame(const RMenuBoxDraw& menu, std::vector<RDialogKey>& keys
         continue;
       }
       const std::string label = std::string(item.label) + "##" + std::to_string(i);
+      const ImVec2 at = ImGui::GetCursorScreenPos();  // where the label's text starts
       if (ImGui::Selectable(label.c_str(), i == menu.lit) && result == kDialogNothing) result = i;
       if (ImGui::IsItemHovered()) hovered = i;
       if (item.letter >= 0 && item.letter < int(item.label.size())) {
         // The item's letter, underlined.
-        const ImVec2 at = ImGui::GetItemRectMin();
         const char* text = item.label.data();
         const float x0 = at.x + ImGui::CalcTextSize(text, text + item.letter).x;
         const float x1 = x0 + ImGui::CalcTextSize(text + item.letter, text + item.letter + 1).x;
@@ -763,9 +805,9 @@ int PlatformColorBoxFrame(const RColorBoxDraw& box, float (&rgb)[3], std::string
   int result = ProcessMessages(RDialogLayout{}, &keys) == kDialogClosed ? 1 : kDialogNothing;
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
-  CentreNextWindow(300, 330);
+  CentreNextWindow(300, 340);
   const std::string caption = std::string(box.caption) + "###colour";
-  ImGui::Begin(caption.c_str(), nullptr, kFixedWindow);
+  ImGui::Begin(caption.c_str(), nullptr, kFixedWindow | ImGuiWindowFlags_NoScrollbar);
   ImGui::SetNextItemWidth(-1);
   picked = ImGui::ColorPicker3("##picker", rgb,
                                ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoSidePreview);

@@ -38,8 +38,10 @@ struct RDialogLayout {
   const RDialogButton* buttons = nullptr;
   int button_count = 0;
   int default_button = -1;  // pressed by Enter
-  // The text box's colours (0xAARRGGBB).
+  // The text box's colours (0xAARRGGBB), and a picture slot stretched over
+  // it in place of the background colour (-1 for none).
   std::uint32_t text_background = 0xFFFFFFFF, text_color = 0xFF000000;
+  int text_background_image = -1;
   // One line of the text box drawn in its own colour, or -1.
   int highlight_line = -1;
   std::uint32_t highlight_color = 0;
@@ -82,12 +84,16 @@ struct RMessageBoxDraw {
   bool framed = false;
   std::string_view caption;
   std::uint32_t background = 0xFF000000;
+  int background_image = -1;  // a picture slot stretched over the box instead, or -1
   float alpha = 1;
   std::string_view text;
   int text_x = 0, text_y = 0, text_w = 0;
   std::uint32_t text_color = 0xFFFFFFFF;
   RMessageBoxButton buttons[3];
   std::uint32_t button_color = 0xFFFFFFFF, mouse_color = 0xFFFFFFFF;
+  // The buttons' picture slots (normal, pointer over, pressed), or -1 for
+  // buttons of the interface's own look.
+  int button_images[3] = {-1, -1, -1};
   bool input_visible = false;
   int input_x = 0, input_y = 0, input_w = 0, input_h = 0;
   std::uint32_t input_background = 0xFF3C3C3C, input_color = 0xFFFFFFFF;
@@ -134,6 +140,11 @@ int PlatformDialogPageFrame(const RDialogPage& page, std::vector<RDialogKey>& ke
 // pixels (0xAARRGGBB, rows top down: video frames).
 bool PlatformDialogPictureLoad(const std::string& path, int& width, int& height);
 bool PlatformDialogPictureSet(int width, int height, const std::uint32_t* pixels);
+// The windows' other pictures, kept likewise: the splash picture is slot 0;
+// the message window's background and button pictures and the high-score
+// table's background use the others (0xAARRGGBB pixels, rows top down).
+inline constexpr int kDialogImageSlots = 6;
+bool PlatformDialogImageSet(int slot, int width, int height, const std::uint32_t* pixels);
 // A panel in one colour over the game window, with the picture stretched
 // into a place of it. Processes the window messages; kDialogClosed for the
 // game window's close button, else kDialogNothing; the keys and mouse

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -110,4 +111,86 @@ bool CVideoReader::Rewind() {
   avcodec_flush_buffers(s.codec);
   s.draining = false;
   return true;
+}
+
+namespace {
+
+// Frees what decoding a sound track holds, whatever way it ends.
+struct RSoundDecoder {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  SwrContext* resample = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  ~RSoundDecoder() {
+    swr_free(&resample);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+  }
+};
+
+// Converts the decoded frame and appends it; false past the limit.
+bool Append(RSoundDecoder& d, std::vector<std::int16_t>& stereo, std::size_t limit) {
+  const int room = swr_get_out_samples(d.resample, d.frame ? d.frame->nb_samples : 0);
+  if (room < 0) return false;
+  const std::size_t at = stereo.size();
+  stereo.resize(at + std::size_t(room) * 2);
+  std::uint8_t* out = reinterpret_cast<std::uint8_t*>(stereo.data() + at);
+  const int made =
+      swr_convert(d.resample, &out, room,
+                  d.frame ? const_cast<const std::uint8_t**>(d.frame->extended_data) : nullptr,
+                  d.frame ? d.frame->nb_samples : 0);
+  stereo.resize(at + std::size_t(std::max(0, made)) * 2);
+  return made >= 0 && stereo.size() <= limit;
+}
+
+}  // namespace
+
+bool PlatformVideoSound(const std::string& path, std::vector<std::int16_t>& stereo,
+                        double max_seconds) {
+  stereo.clear();
+  RSoundDecoder d;
+  if (avformat_open_input(&d.format, path.c_str(), nullptr, nullptr) < 0) return false;
+  if (avformat_find_stream_info(d.format, nullptr) < 0) return false;
+  const AVCodec* decoder = nullptr;
+  const int index = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+  if (index < 0 || !decoder) return false;
+  d.codec = avcodec_alloc_context3(decoder);
+  if (!d.codec || avcodec_parameters_to_context(d.codec, d.format->streams[index]->codecpar) < 0 ||
+      avcodec_open2(d.codec, decoder, nullptr) < 0 || d.codec->sample_rate <= 0)
+    return false;
+  AVChannelLayout stereo_layout = AV_CHANNEL_LAYOUT_STEREO;
+  if (swr_alloc_set_opts2(&d.resample, &stereo_layout, AV_SAMPLE_FMT_S16, kVideoSoundRate,
+                          &d.codec->ch_layout, d.codec->sample_fmt, d.codec->sample_rate, 0,
+                          nullptr) < 0 ||
+      swr_init(d.resample) < 0)
+    return false;
+  d.packet = av_packet_alloc();
+  d.frame = av_frame_alloc();
+  if (!d.packet || !d.frame) return false;
+  const std::size_t limit = std::size_t(std::max(0.0, max_seconds) * kVideoSoundRate) * 2;
+  bool draining = false;
+  for (;;) {
+    const int got = avcodec_receive_frame(d.codec, d.frame);
+    if (got == 0) {
+      if (!Append(d, stereo, limit)) break;
+      continue;
+    }
+    if (got != AVERROR(EAGAIN) || draining) break;  // the end, or a damaged stream
+    const int read = av_read_frame(d.format, d.packet);
+    if (read < 0) {
+      draining = true;
+      avcodec_send_packet(d.codec, nullptr);
+      continue;
+    }
+    if (d.packet->stream_index == index) avcodec_send_packet(d.codec, d.packet);
+    av_packet_unref(d.packet);
+  }
+  // What the resampler still holds.
+  av_frame_free(&d.frame);
+  Append(d, stereo, limit);
+  if (stereo.size() > limit) stereo.resize(limit);
+  return !stereo.empty();
 }

@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+// The whole sound track of a video file as 16-bit stereo samples
+// (interleaved) at kVideoSoundRate, cut at max_seconds; false when the file
+// has no sound that can be decoded.
+inline constexpr int kVideoSoundRate = 44100;
+bool PlatformVideoSound(const std::string& path, std::vector<std::int16_t>& stereo,
+                        double max_seconds);
+
 class CVideoReader {
  public:
   CVideoReader();

@@ -145,6 +145,25 @@ void SoundEngineClose() {
 
 bool SoundEngineReady() { return Engine().ready; }
 
+int SoundTrackPlay(const std::vector<std::int16_t>& stereo) {
+  if (!Engine().ready) return -1;
+  const int clip = PlatformAudioFromSamples(stereo.data(), stereo.size() / 2);
+  if (clip >= 0) PlatformAudioPlay(clip, false);
+  return clip;
+}
+
+void SoundTrackRestart(int track) {
+  if (track < 0) return;
+  PlatformAudioStop(track);
+  PlatformAudioPlay(track, false);
+}
+
+void SoundTrackEnd(int track) {
+  if (track < 0) return;
+  PlatformAudioStop(track);
+  PlatformAudioFree(track);
+}
+
 bool SoundPrepareAll() {
   CResourceStore<CSound>& store = SoundStore();
   for (int i = 0; i < store.Count(); ++i)

@@ -9,7 +9,9 @@
 // exactly 1/room speed seconds of sound per step.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Opens the output (the loopback output when `loopback`), opens the capture
 // file when one is named, sets the master volume to 1. A failure to open the
@@ -24,6 +26,14 @@ bool SoundEngineReady();
 bool SoundPrepareAll();
 // Prepares one sound (its sample), when it is not prepared yet.
 void SoundPrepare(int index);
+
+// A passing sound track (a splash video's sound): 16-bit stereo samples at
+// 44,100 Hz, interleaved, made into a voice and played at once; -1 when the
+// engine is not open or there are no samples. SoundTrackRestart plays it
+// again from its start; SoundTrackEnd stops it and lets it go.
+int SoundTrackPlay(const std::vector<std::int16_t>& stereo);
+void SoundTrackRestart(int track);
+void SoundTrackEnd(int track);
 
 // After each step: moves fades on by `seconds` and, on the loopback output,
 // mixes that much sound (whole samples, the remainder carried over).

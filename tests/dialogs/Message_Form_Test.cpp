@@ -2,7 +2,9 @@
 // the keys that close it, its layout and the modal loop's results.
 #include <gtest/gtest.h>
 
+#include "data/Bitmap_Class.h"
 #include "dialogs/Dialog_Message.h"
+#include "dialogs/Dialog_Picture.h"
 #include "platform/Platform_Dialog.h"
 
 namespace {
@@ -123,6 +125,17 @@ TEST(MessageFont, KeepsWhatTheArgumentsLeaveOut) {
   EXPECT_EQ(f.size, 10);
   EXPECT_EQ(f.color, 255);
   EXPECT_EQ(f.style, 3);
+}
+
+TEST(MessagePictures, BottomLeftColourIsSeeThroughWhenTransparent) {
+  CBitmap32 b(2, 2, 0x10FF0000u);  // red, nearly transparent as stored
+  b.At(1, 0) = 0x8000FF00u;        // one green pixel
+  const std::vector<std::uint32_t> opaque = DialogPicturePixels(b, false);
+  EXPECT_EQ(opaque,
+            (std::vector<std::uint32_t>{0xFFFF0000u, 0xFF00FF00u, 0xFFFF0000u, 0xFFFF0000u}));
+  const std::vector<std::uint32_t> keyed = DialogPicturePixels(b, true);
+  EXPECT_EQ(keyed, (std::vector<std::uint32_t>{0, 0xFF00FF00u, 0, 0}));
+  EXPECT_TRUE(DialogPicturePixels(CBitmap32(), true).empty());
 }
 
 // A screen that plays back one frame per entry and notes what it showed.

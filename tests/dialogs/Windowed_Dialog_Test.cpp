@@ -16,6 +16,7 @@
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Room.h"
 #include "platform/Platform_Image.h"
+#include "support/Avi_Fixture.h"
 #include "support/Encore_Process.h"
 #include "support/Screen_Shot.h"
 
@@ -34,84 +35,6 @@ RDialogRun g_run;
 constexpr std::uint32_t kMessageBack = 0x1E2A44;  // the message window's built-in background
 constexpr std::uint32_t kInfoBack = 0xFFFF00;     // the game information's background (RGB)
 constexpr std::uint32_t kSplashGreen = 0x00FF00;
-
-// An uncompressed AVI of `frames` frames of 64 x 48 pixels in one colour
-// (bytes blue, green, red), ten frames a second.
-std::string RawAvi(int frames, unsigned char b, unsigned char g, unsigned char r) {
-  const int w = 64, h = 48, frame_size = w * h * 3;
-  std::string out;
-  auto u32 = [&out](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += char(v >> (8 * i) & 0xFF);
-  };
-  auto u16 = [&out](std::uint16_t v) {
-    out += char(v & 0xFF);
-    out += char(v >> 8);
-  };
-  auto tag = [&out](const char* t) { out.append(t, 4); };
-  std::vector<std::size_t> sizes;  // where each size field is, filled in at the end
-  auto open = [&](const char* kind, const char* name) {
-    tag(kind);
-    sizes.push_back(out.size());
-    u32(0);
-    if (name) tag(name);
-  };
-  auto close = [&] {
-    const std::size_t at = sizes.back();
-    sizes.pop_back();
-    const std::uint32_t size = std::uint32_t(out.size() - at - 4);
-    for (int i = 0; i < 4; ++i) out[at + i] = char(size >> (8 * i) & 0xFF);
-  };
-  open("RIFF", "AVI ");
-  open("LIST", "hdrl");
-  open("avih", nullptr);
-  for (std::uint32_t v :
-       {100000u, std::uint32_t(frame_size * 10), 0u, 0x10u, std::uint32_t(frames), 0u, 1u,
-        std::uint32_t(frame_size), std::uint32_t(w), std::uint32_t(h), 0u, 0u, 0u, 0u})
-    u32(v);
-  close();
-  open("LIST", "strl");
-  open("strh", nullptr);
-  tag("vids");
-  tag("DIB ");
-  u32(0);
-  u16(0);
-  u16(0);
-  for (std::uint32_t v :
-       {0u, 1u, 10u, 0u, std::uint32_t(frames), std::uint32_t(frame_size), 0xFFFFFFFFu, 0u})
-    u32(v);
-  for (int v : {0, 0, w, h}) u16(std::uint16_t(v));
-  close();
-  open("strf", nullptr);
-  for (std::uint32_t v : {40u, std::uint32_t(w), std::uint32_t(h)}) u32(v);
-  u16(1);
-  u16(24);
-  for (std::uint32_t v : {0u, std::uint32_t(frame_size), 0u, 0u, 0u, 0u}) u32(v);
-  close();
-  close();  // strl
-  close();  // hdrl
-  open("LIST", "movi");
-  const std::size_t movi = out.size() - 4;
-  std::vector<std::uint32_t> offsets;
-  std::string pixels;
-  for (int i = 0; i < w * h; ++i) pixels += {char(b), char(g), char(r)};
-  for (int f = 0; f < frames; ++f) {
-    offsets.push_back(std::uint32_t(out.size() - movi));
-    tag("00db");
-    u32(std::uint32_t(frame_size));
-    out += pixels;
-  }
-  close();  // movi
-  open("idx1", nullptr);
-  for (std::uint32_t offset : offsets) {
-    tag("00db");
-    u32(0x10);
-    u32(offset);
-    u32(std::uint32_t(frame_size));
-  }
-  close();
-  close();  // RIFF
-  return out;
-}
 
 void WriteGame(const std::string& folder) {
   GameWriter game;
@@ -162,19 +85,11 @@ void WriteGame(const std::string& folder) {
   std::vector<std::uint32_t> green(320 * 240, 0xFF00FF00u);
   ASSERT_TRUE(PlatformSavePng(folder + "/pic.png", 320, 240, green.data()));
   // Four seconds of blue.
-  std::ofstream(folder + "/clip.avi", std::ios::binary) << RawAvi(40, 255, 0, 0);
+  std::ofstream(folder + "/clip.avi", std::ios::binary)
+      << encore_test::TestAvi(64, 48, 40, 0x0000FF);
 }
 
 const char* kScript = R"sh(
-wait_for() {  # file, text, count
-  for i in $(seq 1 600); do
-    [ "$(grep -c "$2" "$1" 2>/dev/null)" -ge "$3" ] && return 0
-    sleep 0.05
-  done
-  echo "gave up waiting for $2 x $3 in $1" >> log.txt
-  return 1
-}
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$SOURCE/tests/lsan.supp:print_suppressions=0}"
 export XDG_DATA_HOME="$PWD/data"
 SDL_VIDEODRIVER=x11 "$ENCORE" game.exe > out.txt 2> err.txt &
 pid=$!
@@ -199,17 +114,11 @@ echo "status $?" >> log.txt
 class WindowedDialogs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    using encore_test::HasProgram;
-    if (!HasProgram("xvfb-run") || !HasProgram("xwd") || !HasProgram("xdotool")) return;
+    if (!encore_test::HasVirtualScreen()) return;
     g_run.ran = true;
     g_run.folder = encore_test::MakeScratchFolder();
     WriteGame(g_run.folder);
-    std::ofstream(g_run.folder + "/run.sh") << kScript;
-    const std::string command = "cd '" + g_run.folder + "' && SOURCE='" + ENCORE_SOURCE_DIR +
-                                "' ENCORE='" + ENCORE_BINARY +
-                                "' timeout 150 xvfb-run -a -s '-screen 0 800x600x24 -br' "
-                                "bash run.sh > /dev/null 2>&1";
-    std::system(command.c_str());
+    encore_test::RunOnVirtualScreen(g_run.folder, kScript);
     g_run.out = encore_test::ReadWhole(g_run.folder + "/out.txt");
     g_run.err = encore_test::ReadWhole(g_run.folder + "/err.txt");
     g_run.log = encore_test::ReadWhole(g_run.folder + "/log.txt");

@@ -21,7 +21,6 @@
 
 namespace {
 
-using encore_test::HasProgram;
 using encore_test::ReadXwd;
 using encore_test::RScreenShot;
 
@@ -66,15 +65,6 @@ void WriteGame(const std::string& file) {
 }
 
 const char* kScript = R"sh(
-wait_for() {  # file, text, count
-  for i in $(seq 1 600); do
-    [ "$(grep -c "$2" "$1" 2>/dev/null)" -ge "$3" ] && return 0
-    sleep 0.05
-  done
-  echo "gave up waiting for $2 x $3 in $1" >> log.txt
-  return 1
-}
-export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$SOURCE/tests/lsan.supp:print_suppressions=0}"
 SDL_VIDEODRIVER=x11 "$ENCORE" game.exe > out.txt 2> err.txt &
 pid=$!
 wait_for out.txt "step 20" 1 && xwd -root -silent > game.xwd
@@ -90,16 +80,11 @@ echo "status $?" >> log.txt
 class WindowedRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!HasProgram("xvfb-run") || !HasProgram("xwd") || !HasProgram("xdotool")) return;
+    if (!encore_test::HasVirtualScreen()) return;
     g_run.ran = true;
     g_run.folder = encore_test::MakeScratchFolder();
     WriteGame(g_run.folder + "/game.exe");
-    std::ofstream(g_run.folder + "/run.sh") << kScript;
-    const std::string command = "cd '" + g_run.folder + "' && SOURCE='" + ENCORE_SOURCE_DIR +
-                                "' ENCORE='" + ENCORE_BINARY +
-                                "' timeout 120 xvfb-run -a -s '-screen 0 800x600x24 -br' "
-                                "bash run.sh > /dev/null 2>&1";
-    std::system(command.c_str());
+    encore_test::RunOnVirtualScreen(g_run.folder, kScript);
     g_run.out = encore_test::ReadWhole(g_run.folder + "/out.txt");
     g_run.err = encore_test::ReadWhole(g_run.folder + "/err.txt");
     g_run.log = encore_test::ReadWhole(g_run.folder + "/log.txt");

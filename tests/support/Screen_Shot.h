@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,37 @@ inline bool ReadXwd(const std::string& path, RScreenShot& shot) {
           channel(v, red) << 16 | channel(v, green) << 8 | channel(v, blue);
     }
   return true;
+}
+
+// Whether the programs that make a virtual screen, photograph it and type
+// keys are all there.
+inline bool HasVirtualScreen() {
+  return HasProgram("xvfb-run") && HasProgram("xwd") && HasProgram("xdotool");
+}
+
+// Runs a shell script in the folder on a virtual 800 x 600 X screen, with
+// ENCORE naming the program, SOURCE the source tree, the leak checker's
+// suppressions, and the shell function `wait_for FILE TEXT COUNT`, which
+// waits up to 30 seconds for COUNT lines matching TEXT in FILE and notes in
+// log.txt when it gives up. The whole run stops after 150 seconds.
+inline void RunOnVirtualScreen(const std::string& folder, const std::string& script) {
+  const char* prelude = R"sh(
+wait_for() {  # file, text, count
+  for i in $(seq 1 600); do
+    [ "$(grep -c "$2" "$1" 2>/dev/null)" -ge "$3" ] && return 0
+    sleep 0.05
+  done
+  echo "gave up waiting for $2 x $3 in $1" >> log.txt
+  return 1
+}
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$SOURCE/tests/lsan.supp:print_suppressions=0}"
+)sh";
+  std::ofstream(folder + "/run.sh") << prelude << script;
+  const std::string command = "cd '" + folder + "' && SOURCE='" + ENCORE_SOURCE_DIR + "' ENCORE='" +
+                              ENCORE_BINARY +
+                              "' timeout 150 xvfb-run -a -s '-screen 0 800x600x24 -br' "
+                              "bash run.sh > /dev/null 2>&1";
+  [[maybe_unused]] const int status = std::system(command.c_str());
 }
 
 }  // namespace encore_test
