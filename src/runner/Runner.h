@@ -35,6 +35,9 @@ int RunProgram();
 // Locate and load, prepare, start. False when the start failed; status
 // receives the exit status either way.
 bool RunGame(int& status);
+// The same with the game data in memory: the container alone, without the
+// launcher before it.
+bool RunGameData(CStream& data, int& status);
 // Reads the game file named on the command line, then the container.
 // Errors raised while reading propagate to the caller.
 bool LocateGameData();
