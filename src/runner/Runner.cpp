@@ -316,6 +316,7 @@ bool RunGameData(CStream& data, int& status) {
 }
 
 int RunProgram() {
+  PlatformCatchEndSignals();
   if (!MakeTempFolder()) ShowStartMessage(kTempDir);
   // Also when some layer ends the program with exit().
   static const bool removal_registered = (std::atexit(&RemoveTempFolder), true);
