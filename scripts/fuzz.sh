@@ -41,14 +41,15 @@ export SDL_VIDEODRIVER=offscreen
 
 status=0
 for t in "${targets[@]}"; do
-  work=build/fuzz/corpus/$t findings=build/fuzz/findings/$t log=build/fuzz/$t.log
+  # Absolute names: the game-file target works in a folder of its own.
+  work=$PWD/build/fuzz/corpus/$t findings=$PWD/build/fuzz/findings/$t log=build/fuzz/$t.log
   mkdir -p "$work" "$findings"
   echo "== $t: $seconds s"
   # -close_fd_mask=3 keeps the games' own messages out of the log; libFuzzer
   # and the sanitizers still report.
   if ! build/fuzz/bench/${t}_fuzzer -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
       -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$findings/" \
-      "$work" "tests/fuzz/corpus/$t" >"$log" 2>&1; then
+      "$work" "$PWD/tests/fuzz/corpus/$t" >"$log" 2>&1; then
     status=1
   fi
   last=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)

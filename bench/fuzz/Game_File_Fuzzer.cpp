@@ -22,10 +22,13 @@
 #include "structures/Support_Data_Structures.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The registry store and the display stay away from the user's own.
-  static const std::string home =
-      (std::filesystem::temp_directory_path() / "encore-game-fuzz").string();
+  // The registry store and the display stay away from the user's own,
+  // and what a game writes under plain names in secure mode lands in a
+  // folder of its own (callers name corpora by absolute paths).
+  const std::filesystem::path home = std::filesystem::temp_directory_path() / "encore-game-fuzz";
+  std::filesystem::create_directories(home / "work");
   setenv("XDG_DATA_HOME", home.c_str(), 1);
+  std::filesystem::current_path(home / "work");
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   WireProgram();
   g_options.headless = true;
