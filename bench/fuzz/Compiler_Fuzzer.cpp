@@ -1,9 +1,6 @@
 // libFuzzer target for the game-code compiler: each input is compiled as a
-// program and as an expression. Built only with clang (-fsanitize=fuzzer),
-// see bench/CMakeLists.txt:
-//   cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-//         -DENCORE_BENCH=ON -DENCORE_FUZZ=ON -DENCORE_TESTS=OFF -DENCORE_SANITIZE=ON
-//   cmake --build build-fuzz --target compiler_fuzzer && ./build-fuzz/bench/compiler_fuzzer
+// program and as an expression. Built with clang (-fsanitize=fuzzer) and run
+// by scripts/fuzz.sh compiler; the ordinary test suite replays its corpus.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "code/Code_Operator.h"
 #include "graphics/Graphics_Surface.h"
@@ -19,20 +21,34 @@ double EffectiveScale(int cw, int ch, int rw, int rh, double s) {
   if (s < 0) s = std::min(double(ch) / rh, double(cw) / rw);
   return s;
 }
+
+int ClampToInt(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+int ClampWindowPosition(int v) { return std::clamp(v, -kMaxWindowSide, kMaxWindowSide); }
+int ClampWindowSide(int v) { return std::clamp(v, 0, kMaxWindowSide); }
 }  // namespace
+
+int ScaledSide(int side, double scale) {
+  const double v = side * scale;
+  if (!(v > 0)) return 0;  // NaN too
+  if (v >= kMaxWindowSide) return kMaxWindowSide;
+  return RealToInt32(v);
+}
 
 RRect32 RegionRectangle(int cw, int ch, int rw, int rh, double s) {
   if (s == 0) return {0, 0, cw, ch};
   s = EffectiveScale(cw, ch, rw, rh, s);
-  const int w = RealToInt32(rw * s), h = RealToInt32(rh * s);
+  const int w = ScaledSide(rw, s), h = ScaledSide(rh, s);
   return {(cw - w) / 2, (ch - h) / 2, w, h};
 }
 
 void ScreenToRegion(int mx, int my, int ox, int oy, int cw, int ch, int rw, int rh, double s,
                     int& x, int& y) {
   if (s == 0) {
-    x = cw ? RealToInt32(double(mx - ox) * rw / cw) : 0;
-    y = ch ? RealToInt32(double(my - oy) * rh / ch) : 0;
+    x = cw ? RealToInt32((double(mx) - ox) * rw / cw) : 0;
+    y = ch ? RealToInt32((double(my) - oy) * rh / ch) : 0;
     return;
   }
   s = EffectiveScale(cw, ch, rw, rh, s);
@@ -40,21 +56,26 @@ void ScreenToRegion(int mx, int my, int ox, int oy, int cw, int ch, int rw, int 
     x = y = 0;
     return;
   }
-  const int offx = (cw - RealToInt32(rw * s)) / 2, offy = (ch - RealToInt32(rh * s)) / 2;
-  x = RealToInt32((mx - ox - offx) / s);
-  y = RealToInt32((my - oy - offy) / s);
+  const int offx = (cw - ScaledSide(rw, s)) / 2, offy = (ch - ScaledSide(rh, s)) / 2;
+  x = RealToInt32((double(mx) - ox - offx) / s);
+  y = RealToInt32((double(my) - oy - offy) / s);
 }
 
 void RegionToScreen(int x, int y, int ox, int oy, int cw, int ch, int rw, int rh, double s,
                     int& sx, int& sy) {
+  // Sums in 64 bits: a far region position scaled up must not wrap them.
   if (s == 0) {
-    sx = ox + RealToInt32(double(x) * cw / rw);
-    sy = oy + RealToInt32(double(y) * ch / rh);
+    sx = ClampToInt(std::int64_t{ox} + RealToInt32(double(x) * cw / rw));
+    sy = ClampToInt(std::int64_t{oy} + RealToInt32(double(y) * ch / rh));
     return;
   }
   s = EffectiveScale(cw, ch, rw, rh, s);
-  sx = ox + cw / 2 + RealToInt32(x * s) - RealToInt32(rw * s) / 2;
-  sy = oy + ch / 2 + RealToInt32(y * s) - RealToInt32(rh * s) / 2;
+  const auto along = [s](int o, int c, int r, int v) {
+    return ClampToInt(std::int64_t{o} + c / 2 + RealToInt32(v * s) -
+                      std::int64_t{ScaledSide(r, s)} / 2);
+  };
+  sx = along(ox, cw, rw, x);
+  sy = along(oy, ch, rh, y);
 }
 
 void RegionToRoom(int v, int rx, int ry, int& x, int& y) {
@@ -170,19 +191,21 @@ namespace {
 void RaiseToRegion(int& w, int& h) {
   const double s = g_display.region.scale;
   if (s <= 0) return;
-  w = std::max(w, RealToInt32(s * g_display.region.width));
-  h = std::max(h, RealToInt32(s * g_display.region.height));
+  w = std::max(w, ScaledSide(g_display.region.width, s));
+  h = std::max(h, ScaledSide(g_display.region.height, s));
 }
 }  // namespace
 
 void WindowSetPosition(int x, int y) {
   RememberGeometry();
-  g_display.window.client_x = x, g_display.window.client_y = y;
+  g_display.window.client_x = ClampWindowPosition(x);
+  g_display.window.client_y = ClampWindowPosition(y);
   ApplyWindowState();
 }
 
 void WindowSetSize(int w, int h) {
   RememberGeometry();
+  w = ClampWindowSide(w), h = ClampWindowSide(h);
   RaiseToRegion(w, h);
   g_display.window.client_w = w, g_display.window.client_h = h;
   ApplyWindowState();
@@ -190,9 +213,11 @@ void WindowSetSize(int w, int h) {
 
 void WindowSetRectangle(int x, int y, int w, int h) {
   RememberGeometry();
+  w = ClampWindowSide(w), h = ClampWindowSide(h);
   RaiseToRegion(w, h);
   RWindowState& s = g_display.window;
-  s.client_x = x, s.client_y = y, s.client_w = w, s.client_h = h;
+  s.client_x = ClampWindowPosition(x), s.client_y = ClampWindowPosition(y);
+  s.client_w = w, s.client_h = h;
   ApplyWindowState();
 }
 
@@ -206,7 +231,7 @@ void WindowCenter() {
 void WindowDefault() {
   const double s = g_display.region.scale;
   int w = g_display.region.width, h = g_display.region.height;
-  if (s > 0) w = RealToInt32(w * s), h = RealToInt32(h * s);
+  if (s > 0) w = ScaledSide(w, s), h = ScaledSide(h, s);
   const RDisplayMode m = PlatformDisplayMode();
   WindowSetRectangle((m.width - w) / 2, (m.height - h) / 2, w, h);
 }
@@ -215,8 +240,7 @@ namespace {
 void AdaptToRegion(bool adapt) {
   const double s = g_display.region.scale;
   if (s <= 0) return;
-  const int w = RealToInt32(s * g_display.region.width),
-            h = RealToInt32(s * g_display.region.height);
+  const int w = ScaledSide(g_display.region.width, s), h = ScaledSide(g_display.region.height, s);
   const RWindowRect c = PlatformWindowClient();
   const RWindowState& ws = g_display.window;
   const int cw = ws.fullscreen ? ws.client_w : c.w, ch = ws.fullscreen ? ws.client_h : c.h;

@@ -48,8 +48,8 @@ struct RDisplayState {
   int render_w = 640, render_h = 480;
   bool vsync = false;
   bool mode_3d = false, perspective = false;  // owned by 3D mode
-  double depth = 0;     // z of every 2D vertex
-  int current_view = 0;  // mapping slot of the view being drawn
+  double depth = 0;                           // z of every 2D vertex
+  int current_view = 0;                       // mapping slot of the view being drawn
   // Shared render states.
   int blend_src = 5, blend_dst = 6;
   bool interpolation = true, texture_blending = true, texture_repeat = false;
@@ -63,6 +63,15 @@ inline RDisplayState g_display;
 struct RRect32 {
   int x = 0, y = 0, w = 0, h = 0;
 };
+// Window sides are held to this many pixels and window positions to as many
+// either side of the origin: more than any display holds, and small enough
+// that positions, sides and their halves added together stay within int.
+inline constexpr int kMaxWindowSide = 16384;
+// side x scale in window pixels, rounded and held to 0..kMaxWindowSide
+// (a region scaled beyond what any display holds, or by a NaN, is not
+// wrapped into a negative size).
+int ScaledSide(int side, double scale);
+
 // The region's rectangle in a client area of cw x ch.
 RRect32 RegionRectangle(int cw, int ch, int rw, int rh, double scale);
 // Screen position of the mouse to region position, for a client area at

@@ -42,7 +42,8 @@ int PlatformFileAttributes(const std::string& path);
 // file holds either its old content or the whole new one.
 bool PlatformWriteFileAtomic(const std::string& path, std::string_view bytes);
 // For tests: when not negative, the atomic writer's writes fail once this
-// many bytes of a file are written, as on a disk that fills up part way.
+// many bytes of a file are written, as on a disk that fills up part way, and
+// every change of the registry store fails as on a full disk.
 inline std::int64_t g_platform_write_fail_after = -1;
 
 // The names (without their folder) in the mask's folder that match its last

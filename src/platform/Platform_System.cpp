@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -14,6 +15,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+
+namespace {
+volatile sig_atomic_t g_end_signalled = 0;
+
+void OnEndSignal(int) { g_end_signalled = 1; }
+}  // namespace
+
+void PlatformCatchEndSignals() {
+  struct sigaction action {};
+  action.sa_handler = &OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  // The handler gives way to the default action after one signal, so a game
+  // that never reaches the end of its step can still be stopped.
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool PlatformEndSignalled() { return g_end_signalled != 0; }
 
 void PlatformSetPriority(PlatformPriority level) {
   // Linux keeps a niceness per thread: the process id names the main

@@ -38,6 +38,13 @@ bool PlatformRemoveTree(const std::string& folder);
 // no screen (headless). The message always goes to standard error as well.
 void PlatformShowMessage(std::string_view caption, std::string_view text, bool headless);
 
+// SIGINT and SIGTERM become a request to end the game (the game end events
+// and the shutdown run, and the temporary folder is removed); a second
+// signal ends the process at once, as it would have without this.
+void PlatformCatchEndSignals();
+// Whether such a signal has arrived.
+bool PlatformEndSignalled();
+
 // The process's own executable file, and the last part of a path.
 std::string PlatformProgramPath();
 std::string PlatformBaseName(std::string_view path);

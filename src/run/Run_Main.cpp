@@ -162,9 +162,12 @@ void StepSound() {
 // Network play: what arrived during the step is received, without waiting.
 void StepNetwork() { MplayService(); }
 
+// After the step budget of the run options, or when the process was asked
+// to end (SIGINT, SIGTERM), the game ends as by game_end.
 void EndAfterMaxSteps() {
   ++g_run.steps_run;
-  if (g_options.max_steps >= 0 && g_run.steps_run >= g_options.max_steps)
+  if ((g_options.max_steps >= 0 && g_run.steps_run >= g_options.max_steps) ||
+      PlatformEndSignalled())
     g_run.pending_room = kRequestEnd;
 }
 

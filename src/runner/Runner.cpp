@@ -283,11 +283,14 @@ void ShutDownGame() {
   FreeAllExternalLibraries();
 }
 
-bool RunGame(int& status) {
+namespace {
+// The game from its data to its end: locate reads the data and its sections.
+template <class Locate>
+bool RunGameThrough(Locate locate, int& status) {
   status = kExitStartFailure;
   bool located = false;
   try {
-    located = LocateGameData();
+    located = locate();
   } catch (...) {
     ShowStartMessage(kCorrupted);
   }
@@ -339,8 +342,16 @@ bool RunGame(int& status) {
   PlatformShowMainWindow(false);
   return status == kExitNormal;
 }
+}  // namespace
+
+bool RunGame(int& status) { return RunGameThrough(&LocateGameData, status); }
+
+bool RunGameData(CStream& data, int& status) {
+  return RunGameThrough([&data] { return ReadGameFile(data); }, status);
+}
 
 int RunProgram() {
+  PlatformCatchEndSignals();
   if (!MakeTempFolder()) ShowStartMessage(kTempDir);
   // Also when some layer ends the program with exit().
   static const bool removal_registered = (std::atexit(&RemoveTempFolder), true);

@@ -46,6 +46,9 @@ bool RunGame(int& status);
 // when the player cancels (or no window can be shown); else `file` is the
 // chosen game file.
 bool ChooseGameFile(std::string& file);
+// The same with the game data in memory: the container alone, without the
+// launcher before it.
+bool RunGameData(CStream& data, int& status);
 // Reads the game file named on the command line, then the container.
 // Errors raised while reading propagate to the caller.
 bool LocateGameData();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 #include "code/Code_Function.h"
 #include "graphics/Graphics_D3D.h"
@@ -39,6 +40,49 @@ TEST(DisplayGeometry, RegionRectangleForEveryScale) {
     EXPECT_EQ((std::vector{r.x, r.y, r.w, r.h}), (std::vector{c.want.x, c.want.y, c.want.w, c.want.h}))
         << c.cw << "x" << c.ch << " scale " << c.scale;
   }
+}
+
+// Scales and sizes from game files and game code beyond what a display
+// holds: sizes are held to kMaxWindowSide, never wrapped into negative ones,
+// and the window placed from them stays within int (UBSan checks the sums).
+TEST(DisplayGeometry, OutsizedScalesAndSizesAreHeld) {
+  struct Case {
+    int side;
+    double scale;
+    int want;
+  } cases[] = {
+      {640, 21139293.16, kMaxWindowSide},  // a scaling setting of 2113929316
+      {640, 1e300, kMaxWindowSide},
+      {640, std::numeric_limits<double>::infinity(), kMaxWindowSide},
+      {640, std::numeric_limits<double>::quiet_NaN(), 0},
+      {2147483647, 2, kMaxWindowSide},
+      {640, -3, 0},
+      {640, 1.5, 960},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScaledSide(c.side, c.scale), c.want) << c.side << " x " << c.scale;
+    const RRect32 r = RegionRectangle(1000, 800, c.side, c.side, c.scale);
+    if (!(c.scale < 0)) {  // a negative scale fits the region to the client area
+      EXPECT_EQ(r.w, c.want) << c.side << " x " << c.scale;
+    }
+    int sx, sy;
+    RegionToScreen(2147483647, -2147483647, 2147483647, 100, 1000, 800, c.side, c.side, c.scale, sx,
+                   sy);
+    int x, y;
+    ScreenToRegion(2147483647, 0, -2147483647, 0, 1000, 800, c.side, c.side, c.scale, x, y);
+  }
+  const RRegionState was = g_display.region;
+  g_display.region = {640, 480, 21139293.16};
+  WindowDefault();
+  EXPECT_EQ(g_display.window.client_w, kMaxWindowSide);
+  EXPECT_EQ(g_display.window.client_h, kMaxWindowSide);
+  g_display.region = {640, 480, 1};
+  WindowSetRectangle(-2147483647 - 1, 2147483647, 2147483647, -5);
+  const RWindowState& w = g_display.window;
+  EXPECT_EQ((std::vector{w.client_x, w.client_y, w.client_w, w.client_h}),
+            (std::vector{-kMaxWindowSide, kMaxWindowSide, kMaxWindowSide, 480}));
+  WindowCenter();
+  g_display.region = was;
 }
 
 TEST(DisplayGeometry, ScreenToRegionAndBack) {

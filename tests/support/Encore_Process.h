@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,9 +42,12 @@ inline std::string MakeScratchFolder() {
   return made ? std::string(made) : std::string("/tmp");
 }
 
+// `while_running`, when given, is called with the child's process id each
+// time the child is found still running (about every 5 ms).
 inline REncoreRun RunEncore(const std::vector<std::string>& args,
                             const std::vector<std::pair<std::string, std::string>>& env = {},
-                            double timeout_seconds = 60) {
+                            double timeout_seconds = 60,
+                            const std::function<void(pid_t)>& while_running = {}) {
   REncoreRun run;
   const std::string scratch = MakeScratchFolder();
   const std::string out_path = scratch + "/stdout", err_path = scratch + "/stderr";
@@ -70,6 +74,7 @@ inline REncoreRun RunEncore(const std::vector<std::string>& args,
   for (;;) {
     const pid_t done = waitpid(pid, &wstatus, WNOHANG);
     if (done == pid) break;
+    if (while_running) while_running(pid);
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &wstatus, 0);
