@@ -219,7 +219,9 @@ enum BinaryShape : int {
 
 template <int OP, int SHAPE>
 bool NumBinary(RExecution& ctx, const RToken& node, double& out);
-bool RunCompiled(CInstance* self, CInstance* other, const CCode* code, RValue& result);
+template <int OP>
+inline bool RealBinary(double l, double r, double& out);
+inline bool RunCompiled(CInstance* self, CInstance* other, const CCode* code, RValue& result);
 int CallScriptNode(RExecution& ctx, const RToken& node, RValue& out);
 
 [[gnu::cold, gnu::noinline]] int Fail(const RExecution& ctx, int position,
@@ -265,7 +267,8 @@ inline CVariableList* OtherList(RExecution& ctx) {
 
 // The plain value of a variable that exists, without copying it, or null
 // (the variable is missing, has no list here, or is built in).
-inline const RValue* FindPlain(RExecution& ctx, int target, const RToken& node) {
+[[gnu::always_inline]] inline const RValue* FindPlain(RExecution& ctx, int target,
+                                                      const RToken& node) {
   const CVariableList* list = nullptr;
   const int id = node.id;
   switch (target) {
@@ -488,6 +491,9 @@ int Assign(RExecution& ctx, const RToken& node, RValue& result) {
 
 // Both operands are always evaluated, left first; the result replaces the
 // left value.
+// OP: the operator when it is known at compile time (two reals are then
+// computed inline), or 0.
+template <int OP>
 int EvalBinary(RExecution& ctx, const RToken& node, RValue& out) {
   const RToken& left_node = node.child(0);
   const RToken& right_node = node.child(1);
@@ -507,6 +513,13 @@ int EvalBinary(RExecution& ctx, const RToken& node, RValue& out) {
   const double l = left->real, r = right->real;
   const char* message;
   if (left->kind == VALUE_REAL && right->kind == VALUE_REAL) {
+    if constexpr (OP != 0) {
+      double v;
+      if (RealBinary<OP>(l, r, v)) {
+        out.SetReal(v);
+        return STATUS_NORMAL;
+      }
+    }
     RValue value;
     value.real = l;
     message = ApplyBinary(node.id, value, *right);
@@ -538,7 +551,7 @@ int EvalNode(RExecution& ctx, const RToken& node, RValue& out) {
       return ReadVariable(ctx, node, target, index, out);
     }
     case NODE_BINARY:
-      return EvalBinary(ctx, node, out);
+      return EvalBinary<0>(ctx, node, out);
     case NODE_CALL:
       return Call(ctx, node, out);
     case NODE_UNARY: {
@@ -555,8 +568,9 @@ int EvalNode(RExecution& ctx, const RToken& node, RValue& out) {
 }
 
 // A condition as a real; a string fails with `message` at the statement.
-inline int Condition(RExecution& ctx, const RToken& statement, const RToken& node,
-                     const char* message, double& value) {
+[[gnu::always_inline]] inline int Condition(RExecution& ctx, const RToken& statement,
+                                            const RToken& node, const char* message,
+                                            double& value) {
   // `local < constant` is computed here, without a call.
   constexpr RNodeNumber kLocalLess = NumBinary<OPERATOR_LESS, SHAPE_LOCAL_CONSTANT>;
   if (node.number == kLocalLess) {
@@ -864,13 +878,15 @@ int ArgumentSlotOf(int id) {
 }
 
 // The real of a node that has a `number` handler; the commonest leaves (a
-// local, a constant, argument0) are read without a call.
-inline bool NumberOf(RExecution& ctx, const RToken& node, double& out) {
+// local, a constant, an instance or global variable, argument0) are read
+// without a call.
+[[gnu::always_inline]] inline bool NumberOf(RExecution& ctx, const RToken& node, double& out) {
   if (node.number == NumLocal) return NumLocal(ctx, node, out);
   if (node.number == NumConstant) {
     out = node.value.real;
     return true;
   }
+  if (node.number == NumVariable) return NumVariable(ctx, node, out);
   if (node.number == NumArgument<0>) return NumArgument<0>(ctx, node, out);
   return node.number(ctx, node, out);
 }
@@ -1296,7 +1312,16 @@ void BindNode(RToken& node) {
         else
           node.number = NumBinaryFor<SHAPE_ANY>(node.id);
       }
-      node.eval = node.number ? EvalNumber : EvalBinary;
+      if (node.number)
+        node.eval = EvalNumber;
+      else if (node.id == OPERATOR_ADD)
+        node.eval = EvalBinary<OPERATOR_ADD>;
+      else if (node.id == OPERATOR_SUBTRACT)
+        node.eval = EvalBinary<OPERATOR_SUBTRACT>;
+      else if (node.id == OPERATOR_MULTIPLY)
+        node.eval = EvalBinary<OPERATOR_MULTIPLY>;
+      else
+        node.eval = EvalBinary<0>;
       break;
     case NODE_CALL: {
       const bool script = node.id >= kScriptIdBase && node.id < kExtensionIdBase;
@@ -1377,7 +1402,7 @@ namespace {
 // Runs compiled code that is not a constant expression, for self and other
 // (both present), with the code's locals on the frame of the next execution
 // level.
-bool RunCompiled(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
+inline bool RunCompiled(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
   ExecBuffers& buffers = Buffers();
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
   if (buffers.execute_depth == 0) {
