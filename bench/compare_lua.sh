@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the interpreter workloads of Interpreter_Workloads.h in Encore (the
-# Interpreter_Bench program: CPU time per run in process, and wall time of a
-# whole headless game running the workload once, less that of an empty game)
+# Interpreter_Bench program: CPU time per run in process, and CPU time of a
+# whole headless game running the workload many times, less that of an empty
+# game, divided by the number of runs)
 # and the same work in Lua 5.4 (interpreter_workloads.lua, best CPU time of
 # several runs), side by side, and prints a Markdown table with the ratios of
 # the in-process time and of the whole-game time to Lua's, and the machine's
@@ -33,9 +34,11 @@ awk -F'\t' 'function ms(t, unit) {
   NR == FNR { lua[$1] = $2; order[++count] = $1; next }
   FNR > 1 {
     split($0, f, ",")
-    name = f[1]; gsub(/"/, "", name); sub(/\/real_time$/, "", name)
+    name = f[1]; gsub(/"/, "", name); sub(/\/(real|manual)_time$/, "", name)
     unit = f[5]; gsub(/"/, "", unit)
-    if (name ~ /^game\//) { sub(/^game\//, "", name); game[name] = ms(f[3], unit) }
+    if (name ~ /^game\//) {  # game/<name>/<runs>
+      n = split(name, part, "/"); game[part[2]] = ms(f[3], unit); runs[part[2]] = n > 2 ? part[3] : 1
+    }
     else cpu[name] = ms(f[4], unit)
   }
   END {
@@ -43,7 +46,7 @@ awk -F'\t' 'function ms(t, unit) {
       name = order[i]
       whole = "-"; whole_ratio = "-"
       if (name in game) {
-        net = game[name] - game["empty"]
+        net = (game[name] - game["empty"]) / runs[name]
         whole = sprintf("%.1f", net); whole_ratio = sprintf("%.1fx", net / lua[name])
       }
       printf "| %s | %.1f | %s | %.1f | %.1fx | %s |\n", name, cpu[name], whole, lua[name], cpu[name] / lua[name], whole_ratio

@@ -1,8 +1,11 @@
 #include "code/Code_Exec.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "code/Code_Abort.h"
@@ -10,6 +13,7 @@
 #include "code/Code_Error_Compile.h"
 #include "code/Code_Operator.h"
 #include "code/Code_Phase1.h"
+#include "code/Code_Run.h"
 #include "code/Instance_Seam.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Class.h"
@@ -24,6 +28,10 @@ struct RExecution {
   CInstance* other;
   RFrame* frame;
   const CCode* code;
+  // The variable lists of self and other once asked for (an instance keeps
+  // its list for its whole life); null until then.
+  CVariableList* self_list = nullptr;
+  CVariableList* other_list = nullptr;
 };
 
 namespace {
@@ -72,11 +80,12 @@ struct RFrame {
 };
 
 // Buffers reused from one execution to the next, so that running code does
-// not allocate: one frame per execution level and one argument array per
-// call level.
+// not allocate: one frame per execution level and one set of argument slots
+// per call level (the arguments of a call are evaluated into them, and a
+// script runs on them).
 struct ExecBuffers {
   std::vector<std::unique_ptr<RFrame>> frames;
-  std::vector<std::unique_ptr<RValue[]>> arguments;
+  std::vector<std::unique_ptr<RArgumentSlots>> arguments;
   int execute_depth = 0;
   int call_depth = 0;
   // Where the outermost running execution started on the stack.
@@ -87,10 +96,10 @@ struct ExecBuffers {
 // the main thread's stack, whatever the frame sizes of the build.
 constexpr std::ptrdiff_t kStackBudget = 4 << 20;
 
-ExecBuffers& Buffers() {
-  static ExecBuffers buffers;
-  return buffers;
-}
+// Constant-initialised, so that reaching it costs no guard.
+constinit ExecBuffers g_buffers;
+
+inline ExecBuffers& Buffers() { return g_buffers; }
 
 class DepthGuard {
  public:
@@ -103,9 +112,14 @@ class DepthGuard {
   int& depth_;
 };
 
-RFrame* FrameFor(int depth) {
+[[gnu::noinline]] void GrowFrames(int depth) {
   auto& pool = Buffers().frames;
   while (static_cast<int>(pool.size()) <= depth) pool.push_back(std::make_unique<RFrame>());
+}
+
+inline RFrame* FrameFor(int depth) {
+  auto& pool = Buffers().frames;
+  if (static_cast<int>(pool.size()) <= depth) GrowFrames(depth);
   return pool[static_cast<std::size_t>(depth)].get();
 }
 
@@ -155,16 +169,60 @@ void StoreLocal(RExecution& ctx, const RToken& node, int index, const RValue& va
     slot->rows = row + 1;
   }
   std::vector<RValue>& cells = slot->array[row];
-  if (cells.size() <= column) cells.resize(column + 1);
+  if (cells.size() == column) {
+    cells.push_back(value);
+    return;
+  }
+  if (cells.size() < column) cells.resize(column + 1);
   cells[column] = value;
 }
 
-RValue* ArgumentsFor(int depth) {
+[[gnu::noinline]] void GrowArguments(int depth) {
   auto& pool = Buffers().arguments;
-  while (static_cast<int>(pool.size()) <= depth)
-    pool.push_back(std::make_unique<RValue[]>(kMaxFunctionArguments));
+  while (static_cast<int>(pool.size()) <= depth) {
+    pool.push_back(std::make_unique<RArgumentSlots>());
+    pool.back()->top = 0;
+  }
+}
+
+inline RArgumentSlots* ArgumentsFor(int depth) {
+  auto& pool = Buffers().arguments;
+  if (static_cast<int>(pool.size()) <= depth) GrowArguments(depth);
   return pool[static_cast<std::size_t>(depth)].get();
 }
+
+// Makes `slots` the running argument slots until the scope ends: the first
+// `argc` hold the arguments, the others become real 0.
+class ArgumentScope {
+ public:
+  ArgumentScope(RArgumentSlots* slots, int argc) {
+    for (int i = argc; i < slots->top; ++i) slots->values[i].SetReal(0.0);
+    slots->top = argc;
+    former_ = g_arguments.Enter(slots);
+  }
+  ~ArgumentScope() { g_arguments.Leave(former_); }
+  ArgumentScope(const ArgumentScope&) = delete;
+  ArgumentScope& operator=(const ArgumentScope&) = delete;
+
+ private:
+  RArgumentSlots* former_;
+};
+
+// Operand shapes of a binary operator, each with its own handler so that
+// the commonest operands are read without a call.
+enum BinaryShape : int {
+  SHAPE_ANY,
+  SHAPE_CONSTANT_RIGHT,  // the right operand is a real constant
+  SHAPE_LOCAL_CONSTANT,  // a local and a real constant
+  SHAPE_LOCAL_LOCAL,     // two locals
+};
+
+template <int OP, int SHAPE>
+bool NumBinary(RExecution& ctx, const RToken& node, double& out);
+template <int OP>
+inline bool RealBinary(double l, double r, double& out);
+inline bool RunCompiled(CInstance* self, CInstance* other, const CCode* code, RValue& result);
+int CallScriptNode(RExecution& ctx, const RToken& node, RValue& out);
 
 [[gnu::cold, gnu::noinline]] int Fail(const RExecution& ctx, int position,
                                       std::string_view message) {
@@ -197,9 +255,20 @@ inline int Exec(RExecution& ctx, const RToken& node, RValue& result) {
   return node.exec(ctx, node, result);
 }
 
+inline CVariableList* SelfList(RExecution& ctx) {
+  if (!ctx.self_list) ctx.self_list = g_instances.variables(ctx.self);
+  return ctx.self_list;
+}
+
+inline CVariableList* OtherList(RExecution& ctx) {
+  if (!ctx.other_list) ctx.other_list = g_instances.variables(ctx.other);
+  return ctx.other_list;
+}
+
 // The plain value of a variable that exists, without copying it, or null
 // (the variable is missing, has no list here, or is built in).
-inline const RValue* FindPlain(const RExecution& ctx, int target, const RToken& node) {
+[[gnu::always_inline]] inline const RValue* FindPlain(RExecution& ctx, int target,
+                                                      const RToken& node) {
   const CVariableList* list = nullptr;
   const int id = node.id;
   switch (target) {
@@ -212,10 +281,10 @@ inline const RValue* FindPlain(const RExecution& ctx, int target, const RToken& 
       }
       [[fallthrough]];
     case TARGET_SELF:
-      if (id > kMaxBuiltinVariableId) list = g_instances.variables(ctx.self);
+      if (id > kMaxBuiltinVariableId) list = SelfList(ctx);
       break;
     case TARGET_OTHER:
-      if (id > kMaxBuiltinVariableId) list = g_instances.variables(ctx.other);
+      if (id > kMaxBuiltinVariableId) list = OtherList(ctx);
       break;
     case TARGET_GLOBAL:
       list = &GlobalVariables();
@@ -349,7 +418,9 @@ int ReadVariable(RExecution& ctx, const RToken& node, int target, int index, RVa
 int Call(RExecution& ctx, const RToken& node, RValue& out) {
   ExecBuffers& buffers = Buffers();
   DepthGuard guard(buffers.call_depth);
-  RValue* args = ArgumentsFor(buffers.call_depth);
+  RArgumentSlots* slots = ArgumentsFor(buffers.call_depth);
+  RValue* args = slots->values;
+  if (slots->top < node.count) slots->top = node.count;
   for (int i = 0; i < node.count; ++i) {
     const int status = Eval(ctx, node.child(i), args[i]);
     if (status != STATUS_NORMAL) return status;
@@ -420,6 +491,9 @@ int Assign(RExecution& ctx, const RToken& node, RValue& result) {
 
 // Both operands are always evaluated, left first; the result replaces the
 // left value.
+// OP: the operator when it is known at compile time (two reals are then
+// computed inline), or 0.
+template <int OP>
 int EvalBinary(RExecution& ctx, const RToken& node, RValue& out) {
   const RToken& left_node = node.child(0);
   const RToken& right_node = node.child(1);
@@ -439,6 +513,13 @@ int EvalBinary(RExecution& ctx, const RToken& node, RValue& out) {
   const double l = left->real, r = right->real;
   const char* message;
   if (left->kind == VALUE_REAL && right->kind == VALUE_REAL) {
+    if constexpr (OP != 0) {
+      double v;
+      if (RealBinary<OP>(l, r, v)) {
+        out.SetReal(v);
+        return STATUS_NORMAL;
+      }
+    }
     RValue value;
     value.real = l;
     message = ApplyBinary(node.id, value, *right);
@@ -470,7 +551,7 @@ int EvalNode(RExecution& ctx, const RToken& node, RValue& out) {
       return ReadVariable(ctx, node, target, index, out);
     }
     case NODE_BINARY:
-      return EvalBinary(ctx, node, out);
+      return EvalBinary<0>(ctx, node, out);
     case NODE_CALL:
       return Call(ctx, node, out);
     case NODE_UNARY: {
@@ -487,9 +568,16 @@ int EvalNode(RExecution& ctx, const RToken& node, RValue& out) {
 }
 
 // A condition as a real; a string fails with `message` at the statement.
-inline int Condition(RExecution& ctx, const RToken& statement, const RToken& node,
-                     const char* message, double& value) {
-  if (node.number && node.number(ctx, node, value)) return STATUS_NORMAL;
+[[gnu::always_inline]] inline int Condition(RExecution& ctx, const RToken& statement,
+                                            const RToken& node, const char* message,
+                                            double& value) {
+  // `local < constant` is computed here, without a call.
+  constexpr RNodeNumber kLocalLess = NumBinary<OPERATOR_LESS, SHAPE_LOCAL_CONSTANT>;
+  if (node.number == kLocalLess) {
+    if (kLocalLess(ctx, node, value)) return STATUS_NORMAL;
+  } else if (node.number && node.number(ctx, node, value)) {
+    return STATUS_NORMAL;
+  }
   RValue scratch;
   int status;
   const RValue* v = EvalRef(ctx, node, scratch, status);
@@ -499,21 +587,29 @@ inline int Condition(RExecution& ctx, const RToken& statement, const RToken& nod
   return STATUS_NORMAL;
 }
 
+// The statement a loop runs: a block of one statement runs just as that
+// statement does, so the loop runs the statement itself.
+inline const RToken& LoopBody(const RToken& body) {
+  return body.kind == NODE_BLOCK && body.count == 1 ? body.child(0) : body;
+}
+
 int ExecWhile(RExecution& ctx, const RToken& node, RValue& result) {
+  const RToken& body = LoopBody(node.child(1));
   for (;;) {
     double condition = 0;
     int status = Condition(ctx, node, node.child(0), "Boolean expression expected", condition);
     if (status != STATUS_NORMAL) return status;
     if (!RealIsTrue(condition)) return STATUS_NORMAL;
-    status = Exec(ctx, node.child(1), result);
+    status = Exec(ctx, body, result);
     if (status == STATUS_NORMAL || status == STATUS_CONTINUE) continue;
     return status == STATUS_BREAK ? STATUS_NORMAL : status;
   }
 }
 
 int ExecDo(RExecution& ctx, const RToken& node, RValue& result) {
+  const RToken& body = LoopBody(node.child(0));
   for (;;) {
-    int status = Exec(ctx, node.child(0), result);
+    int status = Exec(ctx, body, result);
     if (status == STATUS_BREAK) return STATUS_NORMAL;
     if (status != STATUS_NORMAL && status != STATUS_CONTINUE) return status;
     double condition = 0;
@@ -523,22 +619,8 @@ int ExecDo(RExecution& ctx, const RToken& node, RValue& result) {
   }
 }
 
-int ExecFor(RExecution& ctx, const RToken& node, RValue& result) {
-  RValue scratch;
-  int status = Exec(ctx, node.child(0), scratch);
-  if (status != STATUS_NORMAL) return status;
-  for (;;) {
-    double condition = 0;
-    status = Condition(ctx, node, node.child(1), "Expression expected", condition);
-    if (status != STATUS_NORMAL) return status;
-    if (!RealIsTrue(condition)) return STATUS_NORMAL;
-    status = Exec(ctx, node.child(3), result);
-    if (status == STATUS_BREAK) return STATUS_NORMAL;
-    if (status != STATUS_NORMAL && status != STATUS_CONTINUE) return status;
-    status = Exec(ctx, node.child(2), scratch);
-    if (status != STATUS_NORMAL) return status;
-  }
-}
+template <bool STEP>
+int ExecFor(RExecution& ctx, const RToken& node, RValue& result);
 
 int ExecRepeat(RExecution& ctx, const RToken& node, RValue& result) {
   RValue scratch;
@@ -547,8 +629,9 @@ int ExecRepeat(RExecution& ctx, const RToken& node, RValue& result) {
   if (status != STATUS_NORMAL) return status;
   if (count->IsString()) return Fail(ctx, node.position, "Repeat count must be a number");
   const std::int64_t n = RealToInt64(count->real);
+  const RToken& body = LoopBody(node.child(1));
   for (std::int64_t i = 0; i < n; ++i) {
-    status = Exec(ctx, node.child(1), result);
+    status = Exec(ctx, body, result);
     if (status == STATUS_NORMAL || status == STATUS_CONTINUE) continue;
     return status == STATUS_BREAK ? STATUS_NORMAL : status;
   }
@@ -558,13 +641,13 @@ int ExecRepeat(RExecution& ctx, const RToken& node, RValue& result) {
 // Runs a with body for one instance: self becomes the instance and other the
 // previous self, both restored afterwards.
 int WithBody(RExecution& ctx, const RToken& body, CInstance* inst, RValue& result) {
-  CInstance* const self = ctx.self;
-  CInstance* const other = ctx.other;
-  ctx.other = self;
+  const RExecution outer = ctx;
+  ctx.other = outer.self;
+  ctx.other_list = outer.self_list;
   ctx.self = inst;
+  ctx.self_list = nullptr;
   const int status = Exec(ctx, body, result);
-  ctx.self = self;
-  ctx.other = other;
+  ctx = outer;
   return status;
 }
 
@@ -661,6 +744,11 @@ int ExecSwitch(RExecution& ctx, const RToken& node, RValue& result) {
   return STATUS_NORMAL;
 }
 
+int ExecReturn(RExecution& ctx, const RToken& node, RValue& result) {
+  const int status = Eval(ctx, node.child(0), result);
+  return status != STATUS_NORMAL ? status : STATUS_EXIT;
+}
+
 int ExecNode(RExecution& ctx, const RToken& node, RValue& result) {
   switch (node.kind) {
     case NODE_ASSIGN:
@@ -687,7 +775,7 @@ int ExecNode(RExecution& ctx, const RToken& node, RValue& result) {
     case NODE_DO:
       return ExecDo(ctx, node, result);
     case NODE_FOR:
-      return ExecFor(ctx, node, result);
+      return ExecFor<false>(ctx, node, result);
     case NODE_REPEAT:
       return ExecRepeat(ctx, node, result);
     case NODE_EXIT:
@@ -696,10 +784,8 @@ int ExecNode(RExecution& ctx, const RToken& node, RValue& result) {
       return STATUS_BREAK;
     case NODE_CONTINUE:
       return STATUS_CONTINUE;
-    case NODE_RETURN: {
-      const int status = Eval(ctx, node.child(0), result);
-      return status != STATUS_NORMAL ? status : STATUS_EXIT;
-    }
+    case NODE_RETURN:
+      return ExecReturn(ctx, node, result);
     case NODE_WITH:
       return ExecWith(ctx, node, result);
     case NODE_SWITCH:
@@ -758,14 +844,62 @@ bool NumBuiltin(RExecution& ctx, const RToken& node, double& out) {
   return true;
 }
 
-// The flattened index of a local array cell whose indices are side-effect
-// free; false when an index is not a real or out of range.
+// argument0..argument15 of self, other or a bare name: the slot of the
+// running call itself, whichever the instance.
+template <int N>
+bool NumArgument(RExecution&, const RToken&, double& out) {
+  const RValue& v = g_arguments[N];
+  if (v.kind != VALUE_REAL) return false;
+  out = v.real;
+  return true;
+}
+
+template <int N>
+int EvalArgument(RExecution&, const RToken&, RValue& out) {
+  out = g_arguments[N];
+  return STATUS_NORMAL;
+}
+
+template <std::size_t... N>
+constexpr std::array<std::pair<RNodeNumber, RNodeRun>, sizeof...(N)> ArgumentHandlers(
+    std::index_sequence<N...>) {
+  return {std::pair<RNodeNumber, RNodeRun>{NumArgument<N>, EvalArgument<N>}...};
+}
+constexpr auto kArgumentHandlers =
+    ArgumentHandlers(std::make_index_sequence<kMaxFunctionArguments>());
+
+// The argument slot a built-in variable reads (argument0..argument15), or -1.
+int ArgumentSlotOf(int id) {
+  const RBuiltinVariable* entry = FindBuiltinVariable(id);
+  if (!entry) return -1;
+  for (int i = 0; i < kMaxFunctionArguments; ++i)
+    if (entry->name == "argument" + std::to_string(i)) return i;
+  return -1;
+}
+
+// The real of a node that has a `number` handler; the commonest leaves (a
+// local, a constant, an instance or global variable, argument0) are read
+// without a call.
+[[gnu::always_inline]] inline bool NumberOf(RExecution& ctx, const RToken& node, double& out) {
+  if (node.number == NumLocal) return NumLocal(ctx, node, out);
+  if (node.number == NumConstant) {
+    out = node.value.real;
+    return true;
+  }
+  if (node.number == NumVariable) return NumVariable(ctx, node, out);
+  if (node.number == NumArgument<0>) return NumArgument<0>(ctx, node, out);
+  return node.number(ctx, node, out);
+}
+
+// The flattened index of a local array cell with N side-effect-free indices
+// (1 or 2); false when an index is not a real or out of range.
+template <int N>
 inline bool CellIndex(RExecution& ctx, const RToken& node, int& index) {
   index = 0;
-  for (int i = 1; i < node.count; ++i) {
+  for (int i = 1; i <= N; ++i) {
     const RToken& child = node.child(i);
     double real;
-    if (!child.number(ctx, child, real)) return false;
+    if (!NumberOf(ctx, child, real)) return false;
     const std::int64_t k = RealToInt64(real);
     if (k < 0 || k >= kArrayDimension) return false;
     index = index * kArrayDimension + static_cast<int>(k);
@@ -773,10 +907,11 @@ inline bool CellIndex(RExecution& ctx, const RToken& node, int& index) {
   return true;
 }
 
-// A cell of a local array whose indices are side-effect free.
+// A cell of a local array with N side-effect-free indices.
+template <int N>
 bool NumLocalCell(RExecution& ctx, const RToken& node, double& out) {
   int index;
-  if (!CellIndex(ctx, node, index)) return false;
+  if (!CellIndex<N>(ctx, node, index)) return false;
   const RLocalSlot& slot = ctx.frame->slots[static_cast<std::size_t>(node.slot)];
   if (!slot.exists) return false;
   const RValue* v = index == 0 ? &slot.value : FindCell(slot, index);
@@ -789,7 +924,7 @@ template <int OP>
 bool NumUnary(RExecution& ctx, const RToken& node, double& out) {
   const RToken& operand = node.child(0);
   double v;
-  if (!operand.number(ctx, operand, v)) return false;
+  if (!NumberOf(ctx, operand, v)) return false;
   if constexpr (OP == OPERATOR_NOT)
     out = v < 0.5 ? 1.0 : 0.0;
   else if constexpr (OP == OPERATOR_ADD)
@@ -839,15 +974,6 @@ inline bool RealBinary(double l, double r, double& out) {
   return true;
 }
 
-// Operand shapes of a binary operator, each with its own handler so that
-// the commonest operands are read without a call.
-enum BinaryShape : int {
-  SHAPE_ANY,
-  SHAPE_CONSTANT_RIGHT,  // the right operand is a real constant
-  SHAPE_LOCAL_CONSTANT,  // a local and a real constant
-  SHAPE_LOCAL_LOCAL,     // two locals
-};
-
 template <int OP, int SHAPE>
 bool NumBinary(RExecution& ctx, const RToken& node, double& out) {
   const RToken& left = node.child(0);
@@ -856,10 +982,10 @@ bool NumBinary(RExecution& ctx, const RToken& node, double& out) {
   if constexpr (SHAPE == SHAPE_LOCAL_CONSTANT || SHAPE == SHAPE_LOCAL_LOCAL) {
     if (!NumLocal(ctx, left, l)) return false;
   } else {
-    if (!left.number(ctx, left, l)) return false;
+    if (!NumberOf(ctx, left, l)) return false;
   }
   if constexpr (SHAPE == SHAPE_ANY) {
-    if (!right.number(ctx, right, r)) return false;
+    if (!NumberOf(ctx, right, r)) return false;
   } else if constexpr (SHAPE == SHAPE_LOCAL_LOCAL) {
     if (!NumLocal(ctx, right, r)) return false;
   } else {
@@ -968,64 +1094,146 @@ int ExecBlock(RExecution& ctx, const RToken& node, RValue& result) {
 // A plain or compound assignment of the real v to an existing variable's
 // slot, done in place; false (nothing changed but the result) where the
 // general form must run.
-inline bool AssignReal(const RToken& node, RValue& slot, double v, RValue& result) {
-  if (node.id == TOKEN_ASSIGN) {
+template <int ASSIGN>
+inline bool AssignReal(RValue& slot, double v, RValue& result) {
+  if constexpr (ASSIGN == TOKEN_ASSIGN) {
     slot.SetReal(v);
     result.SetReal(v);
     return true;
+  } else {
+    double out;
+    if (slot.kind != VALUE_REAL) return false;
+    result.SetReal(v);
+    if (!RealCompound(ASSIGN, slot.real, v, out)) return false;
+    slot.real = out;
+    result.real = out;
+    return true;
   }
-  double out;
-  if (slot.kind != VALUE_REAL) return false;
-  result.SetReal(v);
-  if (!RealCompound(node.id, slot.real, v, out)) return false;
-  slot.real = out;
-  result.real = out;
-  return true;
 }
 
 // An assignment to a variable with a fixed designator whose value is a
 // side-effect-free real, to a variable that exists: written in place.
+template <int ASSIGN>
 int AssignPlain(RExecution& ctx, const RToken& node, RValue& result) {
   const RToken& variable = node.child(0);
   const RToken& expression = node.child(1);
   double v;
-  if (expression.number && expression.number(ctx, expression, v)) {
+  if (expression.number && NumberOf(ctx, expression, v)) {
     // Every variable list the slot can be in belongs to the running code,
     // the instances or the global store, none of them read-only.
     auto* slot = const_cast<RValue*>(FindPlain(ctx, variable.target, variable));
-    if (slot && AssignReal(node, *slot, v, result)) return STATUS_NORMAL;
+    if (slot && AssignReal<ASSIGN>(*slot, v, result)) return STATUS_NORMAL;
   }
   return Assign(ctx, node, result);
 }
 
 // The same for a local of the frame, which a plain assignment creates.
+template <int ASSIGN>
 int AssignLocal(RExecution& ctx, const RToken& node, RValue& result) {
   const RToken& expression = node.child(1);
   double v;
-  if (expression.number && expression.number(ctx, expression, v)) {
+  const bool real = expression.number == NumLocalCell<1>
+                        ? NumLocalCell<1>(ctx, expression, v)
+                        : expression.number && NumberOf(ctx, expression, v);
+  if (real) {
     RLocalSlot& slot = ctx.frame->slots[static_cast<std::size_t>(node.child(0).slot)];
-    if (node.id == TOKEN_ASSIGN) slot.exists = true;
-    if (slot.exists && AssignReal(node, slot.value, v, result)) return STATUS_NORMAL;
+    if constexpr (ASSIGN == TOKEN_ASSIGN) slot.exists = true;
+    if (slot.exists && AssignReal<ASSIGN>(slot.value, v, result)) return STATUS_NORMAL;
   }
   return Assign(ctx, node, result);
 }
 
-// A plain assignment to a cell of a local array whose indices are
-// side-effect free: the value is evaluated after the indices, as always.
+// The in-place assignments to a local and to a variable with a fixed
+// designator, for an assignment token.
+std::pair<RNodeRun, RNodeRun> InPlaceAssignments(int assignment) {
+  switch (assignment) {
+    case TOKEN_ASSIGN:
+      return {AssignLocal<TOKEN_ASSIGN>, AssignPlain<TOKEN_ASSIGN>};
+    case TOKEN_ASSIGN_PLUS:
+      return {AssignLocal<TOKEN_ASSIGN_PLUS>, AssignPlain<TOKEN_ASSIGN_PLUS>};
+    case TOKEN_ASSIGN_MINUS:
+      return {AssignLocal<TOKEN_ASSIGN_MINUS>, AssignPlain<TOKEN_ASSIGN_MINUS>};
+    case TOKEN_ASSIGN_TIMES:
+      return {AssignLocal<TOKEN_ASSIGN_TIMES>, AssignPlain<TOKEN_ASSIGN_TIMES>};
+    case TOKEN_ASSIGN_DIVIDE:
+      return {AssignLocal<TOKEN_ASSIGN_DIVIDE>, AssignPlain<TOKEN_ASSIGN_DIVIDE>};
+    case TOKEN_ASSIGN_OR:
+      return {AssignLocal<TOKEN_ASSIGN_OR>, AssignPlain<TOKEN_ASSIGN_OR>};
+    case TOKEN_ASSIGN_AND:
+      return {AssignLocal<TOKEN_ASSIGN_AND>, AssignPlain<TOKEN_ASSIGN_AND>};
+    case TOKEN_ASSIGN_XOR:
+      return {AssignLocal<TOKEN_ASSIGN_XOR>, AssignPlain<TOKEN_ASSIGN_XOR>};
+    default:
+      return {Assign, Assign};
+  }
+}
+
+// A plain assignment to a cell of a local array with N side-effect-free
+// indices: the value is evaluated after the indices, as always. A real
+// written to a cell that exists is written in place.
+template <int N>
 int AssignCell(RExecution& ctx, const RToken& node, RValue& result) {
   const RToken& variable = node.child(0);
   int index;
-  if (!CellIndex(ctx, variable, index)) return Assign(ctx, node, result);
+  if (!CellIndex<N>(ctx, variable, index)) return Assign(ctx, node, result);
   const RToken& expression = node.child(1);
   double v;
-  if (expression.number && expression.number(ctx, expression, v)) {
+  if (expression.number && NumberOf(ctx, expression, v)) {
     result.SetReal(v);
+    RLocalSlot& slot = ctx.frame->slots[static_cast<std::size_t>(variable.slot)];
+    if (slot.exists && index != 0) {
+      const auto row = static_cast<std::size_t>(index / kArrayDimension);
+      const auto column = static_cast<std::size_t>(index % kArrayDimension);
+      if (row < slot.rows) {
+        std::vector<RValue>& cells = slot.array[row];
+        if (column < cells.size()) {
+          cells[column].SetReal(v);
+          return STATUS_NORMAL;
+        }
+        if (column == cells.size()) {
+          cells.push_back(RValue::Real(v));
+          return STATUS_NORMAL;
+        }
+      }
+    }
   } else {
     const int status = Eval(ctx, expression, result);
     if (status != STATUS_NORMAL) return status;
   }
   StoreLocal(ctx, variable, index, result);
   return STATUS_NORMAL;
+}
+
+// STEP: the increment is `local += constant` (bound only then), done in
+// place while the local holds a real; the general assignment otherwise.
+template <bool STEP>
+int ExecFor(RExecution& ctx, const RToken& node, RValue& result) {
+  RValue scratch;
+  int status = Exec(ctx, node.child(0), scratch);
+  if (status != STATUS_NORMAL) return status;
+  const RToken& condition_node = node.child(1);
+  const RToken& increment = node.child(2);
+  const RToken& body = LoopBody(node.child(3));
+  for (;;) {
+    double condition = 0;
+    status = Condition(ctx, node, condition_node, "Expression expected", condition);
+    if (status != STATUS_NORMAL) return status;
+    if (!RealIsTrue(condition)) return STATUS_NORMAL;
+    status = Exec(ctx, body, result);
+    if (status == STATUS_BREAK) return STATUS_NORMAL;
+    if (status != STATUS_NORMAL && status != STATUS_CONTINUE) return status;
+    if constexpr (STEP) {
+      RLocalSlot& slot = ctx.frame->slots[static_cast<std::size_t>(increment.child(0).slot)];
+      double next;
+      if (slot.exists && slot.value.kind == VALUE_REAL &&
+          RealBinary<OPERATOR_ADD>(slot.value.real, increment.child(1).value.real, next)) {
+        slot.value.real = next;
+        continue;
+      }
+    }
+    status = Exec(ctx, increment, scratch);
+    if (status != STATUS_NORMAL) return status;
+  }
 }
 
 int ExecIf(RExecution& ctx, const RToken& node, RValue& result) {
@@ -1059,12 +1267,16 @@ void BindNode(RToken& node) {
       else if (node.id > kMaxBuiltinVariableId)
         node.number = NumVariable;
       else if (node.target == TARGET_SELF || node.target == TARGET_OTHER ||
-               node.target == TARGET_UNSPECIFIED)
+               node.target == TARGET_UNSPECIFIED) {
         node.number = NumBuiltin;
+        const int slot = ArgumentSlotOf(node.id);
+        if (slot >= 0)
+          std::tie(node.number, node.eval) = kArgumentHandlers[static_cast<std::size_t>(slot)];
+      }
       break;
     case NODE_VARIABLE:
       if (node.slot >= 0 && node.count >= 2 && node.count <= 3 && all_numbers(1)) {
-        node.number = NumLocalCell;
+        node.number = node.count == 2 ? NumLocalCell<1> : NumLocalCell<2>;
         node.eval = EvalNumber;
       }
       break;
@@ -1100,22 +1312,35 @@ void BindNode(RToken& node) {
         else
           node.number = NumBinaryFor<SHAPE_ANY>(node.id);
       }
-      if (node.number) node.eval = EvalNumber;
+      if (node.number)
+        node.eval = EvalNumber;
+      else if (node.id == OPERATOR_ADD)
+        node.eval = EvalBinary<OPERATOR_ADD>;
+      else if (node.id == OPERATOR_SUBTRACT)
+        node.eval = EvalBinary<OPERATOR_SUBTRACT>;
+      else if (node.id == OPERATOR_MULTIPLY)
+        node.eval = EvalBinary<OPERATOR_MULTIPLY>;
+      else
+        node.eval = EvalBinary<0>;
       break;
-    case NODE_CALL:
-      node.exec = Call;
-      node.eval = Call;
+    case NODE_CALL: {
+      const bool script = node.id >= kScriptIdBase && node.id < kExtensionIdBase;
+      node.exec = script ? CallScriptNode : Call;
+      node.eval = node.exec;
       break;
+    }
     case NODE_ASSIGN: {
       node.exec = Assign;
       if (node.count != 2) break;
       const RToken& variable = node.child(0);
       if (variable.number == NumLocal)
-        node.exec = AssignLocal;
+        node.exec = InPlaceAssignments(node.id).first;
       else if (variable.kind == NODE_VARIABLE_FIXED)
-        node.exec = AssignPlain;
-      else if (variable.number == NumLocalCell && node.id == TOKEN_ASSIGN)
-        node.exec = AssignCell;
+        node.exec = InPlaceAssignments(node.id).second;
+      else if (variable.number == NumLocalCell<1> && node.id == TOKEN_ASSIGN)
+        node.exec = AssignCell<1>;
+      else if (variable.number == NumLocalCell<2> && node.id == TOKEN_ASSIGN)
+        node.exec = AssignCell<2>;
       break;
     }
     case NODE_BLOCK:
@@ -1130,11 +1355,18 @@ void BindNode(RToken& node) {
     case NODE_DO:
       node.exec = ExecDo;
       break;
-    case NODE_FOR:
-      node.exec = ExecFor;
+    case NODE_FOR: {
+      const RToken& increment = node.child(2);
+      const bool step = increment.exec == AssignLocal<TOKEN_ASSIGN_PLUS> &&
+                        increment.child(1).number == NumConstant;
+      node.exec = step ? ExecFor<true> : ExecFor<false>;
       break;
+    }
     case NODE_REPEAT:
       node.exec = ExecRepeat;
+      break;
+    case NODE_RETURN:
+      node.exec = ExecReturn;
       break;
     default:
       break;
@@ -1162,6 +1394,15 @@ bool Execute(CInstance* self, CInstance* other, const CCode* code, RValue& resul
     CompileError(code, 1, "Internal Error: Executing code for nil instance.");
     return false;
   }
+  return RunCompiled(self, other, code, result);
+}
+
+namespace {
+
+// Runs compiled code that is not a constant expression, for self and other
+// (both present), with the code's locals on the frame of the next execution
+// level.
+inline bool RunCompiled(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
   ExecBuffers& buffers = Buffers();
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
   if (buffers.execute_depth == 0) {
@@ -1179,7 +1420,9 @@ bool Execute(CInstance* self, CInstance* other, const CCode* code, RValue& resul
   frame->in_use = locals;
   struct FrameRelease {
     RFrame* frame;
-    ~FrameRelease() { frame->Release(); }
+    ~FrameRelease() {
+      if (frame->in_use > 0 || frame->extra.Count() > 0) frame->Release();
+    }
   } release{frame};
   RExecution ctx{self, other, frame, code};
   const RToken& root = *code->Root();
@@ -1195,6 +1438,44 @@ bool Execute(CInstance* self, CInstance* other, const CCode* code, RValue& resul
   return status != STATUS_ERROR;
 }
 
+// A call of one of the game's scripts, made as CallFunction makes it but
+// without setting the arguments aside: they are evaluated into the argument
+// slots of this call level, and the script runs on those slots.
+int CallScriptNode(RExecution& ctx, const RToken& node, RValue& out) {
+  ExecBuffers& buffers = Buffers();
+  DepthGuard guard(buffers.call_depth);
+  RArgumentSlots* slots = ArgumentsFor(buffers.call_depth);
+  const int argc = node.count;
+  if (slots->top < argc) slots->top = argc;
+  for (int i = 0; i < argc; ++i) {
+    const RToken& argument = node.child(i);
+    double v;
+    if (argument.number && NumberOf(ctx, argument, v)) {
+      slots->values[i].SetReal(v);
+      continue;
+    }
+    const int status = Eval(ctx, argument, slots->values[i]);
+    if (status != STATUS_NORMAL) return status;
+  }
+  out.SetReal(0.0);
+  const int index = node.id - kScriptIdBase;
+  const CScript* script = Scripts().Get(index);
+  const CCode* code = script ? script->code.get() : nullptr;
+  if (!code || !code->IsCompiled() || code->Kind() != CODE_PROGRAM || !ctx.self || !ctx.other) {
+    // Whatever the general way makes of it (nothing, or an error).
+    if (!CallFunction(node.id, ctx.self, ctx.other, slots->values, argc, out)) return STATUS_ERROR;
+    return STATUS_NORMAL;
+  }
+  ArgumentScope scope(slots, argc);
+  ClearCompileError();
+  if (RunCompiled(ctx.self, ctx.other, code, out)) return STATUS_NORMAL;
+  out.SetString(RString("ERROR"));
+  ScriptFailed(index);
+  return STATUS_ERROR;
+}
+
+}  // namespace
+
 bool ExecuteAndReport(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
   if (Execute(self, other, code, result)) return true;
   ReportActionError(CompileErrorMessage(), false);
@@ -1206,4 +1487,27 @@ bool Evaluate(CInstance* self, CInstance* other, const CCode* code, RValue& resu
   if (Execute(self, other, code, result)) return true;
   result.SetString(RString("ERROR"));
   return false;
+}
+
+bool RunWithArguments(const CCode* code, CInstance* self, CInstance* other, RValue& result,
+                      RValue* args, int argc, CodeRunner run) {
+  if (argc < 0) argc = 0;
+  if (argc > kMaxFunctionArguments) argc = kMaxFunctionArguments;
+  ExecBuffers& buffers = Buffers();
+  DepthGuard guard(buffers.call_depth);
+  RArgumentSlots* slots = ArgumentsFor(buffers.call_depth);
+  // The values of `args` are moved, unless they are the running argument
+  // slots, which the caller gets back as they were.
+  const bool aliased = args >= g_arguments.begin() && args < g_arguments.end();
+  if (args != slots->values) {
+    for (int i = 0; i < argc; ++i) {
+      if (aliased)
+        slots->values[i] = args[i];
+      else
+        slots->values[i] = std::move(args[i]);
+    }
+  }
+  ArgumentScope scope(slots, argc);
+  result.SetReal(0.0);
+  return run(self, other, code, result);
 }

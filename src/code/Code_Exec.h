@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "code/Code_Function.h"
@@ -22,9 +23,37 @@ enum ExecStatus : int {
   STATUS_CONTINUE = -4,
 };
 
-// The sixteen argument slots read and written through argument0..argument15
-// and argument; script calls fill them and restore them afterwards.
-inline RValue g_arguments[kMaxFunctionArguments];
+// Sixteen argument slots, read and written through argument0..argument15 and
+// argument. Every slots past `top` hold real 0, so that a call that takes
+// them clears only those below.
+struct RArgumentSlots {
+  RValue values[kMaxFunctionArguments];
+  int top = kMaxFunctionArguments;
+};
+
+// The argument slots of the running code: those of the innermost script call
+// (or execute_string, or extension function), else the outermost ones. A
+// call runs on slots of its own and switches back when it ends, so the
+// caller's slots are neither moved nor cleared.
+class CArgumentSlots {
+ public:
+  RValue& operator[](int i) const { return current_->values[i]; }
+  RValue* begin() const { return current_->values; }
+  RValue* end() const { return current_->values + kMaxFunctionArguments; }
+  // Writes a slot the way game code does.
+  void Set(int i, const RValue& value) const {
+    current_->values[i] = value;
+    if (current_->top <= i) current_->top = i + 1;
+  }
+  // Makes `slots` the running ones; gives the former.
+  RArgumentSlots* Enter(RArgumentSlots* slots) { return std::exchange(current_, slots); }
+  void Leave(RArgumentSlots* former) { current_ = former; }
+
+ private:
+  inline static RArgumentSlots outermost_;
+  RArgumentSlots* current_ = &outermost_;
+};
+inline CArgumentSlots g_arguments;
 // The value of argument_relative, set by action execution.
 inline bool g_argument_relative = false;
 

@@ -1,7 +1,5 @@
 #include "code/Code_Function.h"
 
-#include <bit>
-#include <new>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -17,21 +15,6 @@
 namespace {
 
 CResourceStore<CScript> g_scripts(ResourceKind::Script);
-
-// Whether an argument slot holds exactly real 0 (positive zero), the value
-// of a slot no call has filled.
-bool IsUnusedSlot(const RValue& v) {
-  // One test instead of three: every script call scans the slots twice.
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(v.kind)) |
-          std::bit_cast<std::uint64_t>(v.real) | v.str.size()) == 0;
-}
-
-// The number of leading argument slots up to the last one not real 0.
-int ArgumentSlotsInUse() {
-  int n = kMaxFunctionArguments;
-  while (n > 0 && IsUnusedSlot(g_arguments[n - 1])) --n;
-  return n;
-}
 
 // Script indices that fit below the extension identifiers.
 constexpr int kMaxScriptIndex = kExtensionIdBase - kScriptIdBase - 1;
@@ -174,45 +157,10 @@ bool CallScript(int index, CInstance* self, CInstance* other, RValue& result, RV
   CScript* script = g_scripts.Get(index);
   if (!script) return false;
   if (RunWithArguments(script->code.get(), self, other, result, args, argc, &Evaluate)) return true;
-  PrefixCompileError("In script " + g_scripts.Name(index) + ":\r");
-  return false;
+  return ScriptFailed(index);
 }
 
-bool RunWithArguments(const CCode* code, CInstance* self, CInstance* other, RValue& result,
-                      RValue* args, int argc, CodeRunner run) {
-  if (argc < 0) argc = 0;
-  if (argc > kMaxFunctionArguments) argc = kMaxFunctionArguments;
-  // The caller's argument slots are set aside and come back whatever happens
-  // in the script. Only the slots up to the last one in use need moving:
-  // the others hold real 0 already, and are put back to it afterwards.
-  const bool aliased = args >= g_arguments && args < g_arguments + kMaxFunctionArguments;
-  const int used = ArgumentSlotsInUse();
-  // Raw storage: only the slots in use are constructed (and destroyed).
-  alignas(RValue) unsigned char storage[sizeof(RValue) * kMaxFunctionArguments];
-  RValue* saved = reinterpret_cast<RValue*>(storage);
-  for (int i = 0; i < used; ++i)
-    new (&saved[i]) RValue(aliased ? g_arguments[i] : std::move(g_arguments[i]));
-  // The caller's argument array is not read after the call: its values are
-  // moved, not copied, unless they are the slots themselves.
-  if (aliased) {
-    for (int i = 0; i < argc; ++i) g_arguments[i] = args[i];
-  } else {
-    for (int i = 0; i < argc; ++i) g_arguments[i] = std::move(args[i]);
-  }
-  for (int i = argc; i < used; ++i) g_arguments[i].SetReal(0.0);
-  struct Restore {
-    RValue* saved;
-    int used;
-    ~Restore() {
-      const int now_used = ArgumentSlotsInUse();
-      for (int i = 0; i < used; ++i) {
-        g_arguments[i] = std::move(saved[i]);
-        saved[i].~RValue();
-      }
-      for (int i = used; i < now_used; ++i) g_arguments[i].SetReal(0.0);
-    }
-  } restore{saved, used};
-
-  result.SetReal(0.0);
-  return run(self, other, code, result);
+bool ScriptFailed(int index) {
+  PrefixCompileError("In script " + g_scripts.Name(index) + ":\r");
+  return false;
 }

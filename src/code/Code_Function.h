@@ -106,6 +106,9 @@ bool ScriptExists(int index);
 // CR. An index that names no script fails.
 bool CallScript(int index, CInstance* self, CInstance* other, RValue& result, RValue* args,
                 int argc);
+// After a failed run of script `index`: prefixes the formed message with
+// "In script " + name + ":" + CR. Gives false.
+bool ScriptFailed(int index);
 
 // The extension functions of the game's extension packages, reached through
 // this table so that game code needs nothing of the package loader; the

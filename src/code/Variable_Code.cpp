@@ -21,7 +21,7 @@ bool GetArgument(CInstance*, int, RValue& out) {
 
 template <int N>
 bool SetArgument(CInstance*, int, const RValue& value) {
-  g_arguments[N] = value;
+  g_arguments.Set(N, value);
   return true;
 }
 
@@ -35,7 +35,7 @@ bool GetArgumentArray(CInstance*, int index, RValue& out) {
 }
 
 bool SetArgumentArray(CInstance*, int index, const RValue& value) {
-  g_arguments[SlotOf(index)] = value;
+  g_arguments.Set(SlotOf(index), value);
   return true;
 }
 

@@ -1,8 +1,9 @@
 // The interpreter against the former tree walker (Reference_Exec): a corpus
 // of generated programs (locals, arrays, instance, other, global and
-// built-in variables, every operator, loops, switch, with, calls, run-time errors)
-// runs through both, and the output, result, error text and the variables
-// left behind must be the same.
+// built-in variables, every operator, loops, switch, with, calls of
+// functions and of scripts with arguments, run-time errors) runs through
+// both, and the output, result, error text and the variables left behind
+// must be the same.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "code/Instance_Seam.h"
 #include "code/Variable_Class.h"
 #include "data/Support_Stream.h"
+#include "pack/Pack_Game.h"
+#include "pack/Pack_Script.h"
 #include "support/Test_Main.h"
 
 namespace {
@@ -85,6 +88,7 @@ std::string RunOnce(const CCode& code, bool reference) {
   ResetGlobals();
   g_out.clear();
   ClearCompileError();
+  for (RValue& slot : g_arguments) slot = RValue();
   RValue result;
   std::string outcome;
   try {
@@ -97,6 +101,29 @@ std::string RunOnce(const CCode& code, bool reference) {
   ClearCompileError();
   return outcome + "\n" + g_out + "\nself " + Stored(world.vars[0]) + "\nother " +
          Stored(world.vars[1]) + "\nglobal " + Stored(GlobalVariables());
+}
+
+// The scripts the programs call: they read and write their argument slots
+// (past the ones passed too), recurse, keep locals and fail on strings.
+const std::pair<const char*, const char*> kScripts[] = {
+    {"diff_sum", "return argument0 + argument1;"},
+    {"diff_args",
+     "diff_out(argument0, argument1, argument2, argument[1], argument5); argument2 = argument0; "
+     "argument[5] = 3; argument1 += 1; return argument2;"},
+    {"diff_rec",
+     "var k; k = argument0; if (k <= 0) return argument1; "
+     "for (k = k; k > 1; k -= 1) { argument1 += k; } return diff_rec(argument0 - 1, argument1);"},
+};
+
+void LoadDiffScripts() {
+  std::vector<PackRecord> records;
+  for (const auto& [name, text] : kScripts)
+    records.push_back(PackRecord{true, name, StreamBytes(ScriptRecord(text))});
+  CStream section;
+  WriteResourceList(section, 400, records);
+  section.Seek(0);
+  ASSERT_TRUE(LoadScripts(section));
+  ASSERT_TRUE(CompileScripts());
 }
 
 // Random programs over a small vocabulary, so that variables meet again and
@@ -153,7 +180,10 @@ class Generator {
   }
 
   std::string Expression(int depth) {
-    static const char* const kConstants[] = {"0", "1", "2", "0.5", "3", "7", "-2", "'ab'", "''"};
+    static const char* const kConstants[] = {"0",  "1",         "2",         "0.5",
+                                             "3",  "7",         "-2",        "'ab'",
+                                             "''", "argument0", "argument1", "argument[1]"};
+    static const char* const kScriptCalls[] = {"diff_sum(", "diff_args(", "diff_rec(2, "};
     static const char* const kBinary[] = {
         "+",  "-",  "*",  "/", "div", "mod", "<",  "<=", "==", "!=", ">=", ">",
         "&&", "||", "^^", "|", "&",   "^",   "<<", ">>", "=",  "+",  "-",  "*"};
@@ -172,7 +202,8 @@ class Generator {
       case 5:
         return std::string(Pick(kUnary)) + Expression(depth + 1);
       default:
-        return "diff_out(" + Expression(depth + 1) + ")";
+        if (Chance(50)) return "diff_out(" + Expression(depth + 1) + ")";
+        return Pick(kScriptCalls) + Expression(depth + 1) + ", " + Expression(depth + 1) + ")";
     }
   }
 
@@ -185,7 +216,7 @@ class Generator {
 
   std::string Statement(int depth) {
     static const char* const kAssign[] = {"=", "=", "=", "+=", "-=", "*=", "/=", "|=", "&=", "^="};
-    const int choice = depth > 2 ? Range(0, 2) : Range(0, 12);
+    const int choice = depth > 2 ? Range(0, 2) : Range(0, 13);
     switch (choice) {
       case 0:
       case 1:
@@ -198,7 +229,9 @@ class Generator {
       case 4: {
         const std::string i = "i" + std::to_string(depth);
         return "for (" + i + " = 0; " + i + " < " + std::to_string(Range(0, 4)) + "; " + i +
-               " += 1) " + Block(depth);
+               " += 1) " +
+               (Chance(30) ? "{ if " + i + " == 1 continue; " + Statement(depth + 1) + " }"
+                           : Block(depth));
       }
       case 5: {
         const std::string j = "j" + std::to_string(depth);
@@ -224,6 +257,11 @@ class Generator {
       case 11:
         return Chance(50) ? "if " + Expression(1) + " exit;"
                           : "if " + Expression(1) + " return " + Expression(0) + ";";
+      case 12: {
+        const std::string w = "w" + std::to_string(depth);
+        return w + " = 0; do { " + w + " += 1; " + Statement(depth + 1) +
+               (Chance(30) ? " if " + w + " == 2 break;" : "") + " } until " + w + " >= 3;";
+      }
       default:
         return "globalvar g; g = " + Expression(0) + ";";
     }
@@ -238,6 +276,7 @@ TEST(Differential, GeneratedProgramsRunAsTheTreeWalkerRanThem) {
   // instance (and which cannot be assigned).
   for (const char* name : {"a", "b", "c", "d", "e", "g", "i0", "j1", "w2", "px", "py"})
     ASSERT_GT(VariableIdOf(name), kMaxBuiltinVariableId) << name;
+  LoadDiffScripts();
   Generator generator(16);
   const bool zero = UninitialisedAsZero();
   int compiled = 0;
@@ -254,6 +293,7 @@ TEST(Differential, GeneratedProgramsRunAsTheTreeWalkerRanThem) {
     ASSERT_EQ(RunOnce(code, false), expected) << "program " << n << " run again:\n" << text;
   }
   SetUninitialisedAsZero(zero);
+  Scripts().Clear();
   EXPECT_GT(compiled, 600);  // about a quarter do not compile (folded constant errors)
 }
 

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "code/Code_Abort.h"
 #include "code/Code_Error.h"
 #include "code/Code_Error_Compile.h"
 #include "code/Code_Exec.h"
+#include "code/Code_Function.h"
 #include "code/Code_Operator.h"
 #include "code/Code_Phase1.h"
 #include "code/Instance_Seam.h"
@@ -240,6 +242,30 @@ int ReadVariable(RExecContext& ctx, const RToken& node, int target, int index, R
   return UnknownVariable(ctx, node, index);
 }
 
+// A script call as it was made before each call had argument slots of its
+// own: the caller's slots set aside, the arguments moved in and the other
+// slots set to real 0, the script run by this walker, the caller's slots put
+// back whatever happens.
+bool CallScript(int index, CInstance* self, CInstance* other, RValue* args, int argc,
+                RValue& result) {
+  struct Slots {
+    RValue saved[kMaxFunctionArguments];
+    Slots() {
+      for (int i = 0; i < kMaxFunctionArguments; ++i) saved[i] = std::move(g_arguments[i]);
+    }
+    ~Slots() {
+      for (int i = 0; i < kMaxFunctionArguments; ++i) g_arguments[i] = std::move(saved[i]);
+    }
+  } slots;
+  for (int i = 0; i < kMaxFunctionArguments; ++i)
+    g_arguments[i] = i < argc ? std::move(args[i]) : RValue();
+  result.SetReal(0.0);
+  if (ReferenceExecute(self, other, Scripts().Get(index)->code.get(), result)) return true;
+  result.SetString(RString("ERROR"));
+  PrefixCompileError("In script " + ScriptName(index) + ":\r");
+  return false;
+}
+
 int Call(RExecContext& ctx, const RToken& node, RValue& out) {
   ExecBuffers& buffers = Buffers();
   DepthGuard guard(buffers.call_depth);
@@ -251,6 +277,10 @@ int Call(RExecContext& ctx, const RToken& node, RValue& out) {
   // A call whose function writes nothing (a script that ends without a
   // result) gives real 0.
   out.SetReal(0.0);
+  const int script = node.id - kScriptIdBase;
+  if (node.id < kExtensionIdBase && ScriptExists(script))
+    return CallScript(script, ctx.self, ctx.other, args, node.count, out) ? STATUS_NORMAL
+                                                                          : STATUS_ERROR;
   if (!CallFunction(node.id, ctx.self, ctx.other, args, node.count, out)) return STATUS_ERROR;
   return STATUS_NORMAL;
 }
