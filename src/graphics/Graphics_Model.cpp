@@ -5,8 +5,6 @@
 #include <cstdint>
 
 void C3D_Model::Add(std::int32_t kind, const double* values, int count) {
-  // The entry array grows by 32 entries at a time.
-  if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.capacity() + 32);
   RModelEntry& entry = entries_.emplace_back();
   entry.kind = kind;
   for (int i = 0; i < count && i < kModelEntryValues; ++i) entry.values[i] = values[i];
@@ -144,8 +142,6 @@ int CModelTable::Create() {
       models_[i] = std::make_unique<C3D_Model>();
       return static_cast<int>(i);
     }
-  // The table grows by 16 slots at a time.
-  if (models_.size() == models_.capacity()) models_.reserve(models_.capacity() + 16);
   models_.push_back(std::make_unique<C3D_Model>());
   return static_cast<int>(models_.size() - 1);
 }

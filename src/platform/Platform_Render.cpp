@@ -165,9 +165,16 @@ struct CRenderDevice::Impl {
   GLuint program = 0, vao = 0, vbo = 0, sampler = 0;
   GLuint back_fbo = 0, back_color = 0, back_depth = 0;
   std::unordered_map<RTextureHandle, TextureInfo> textures;
-  RTextureHandle bound = 0;
+  RTextureHandle bound = 0;   // the texture the batch is drawn with
+  RTextureHandle wanted = 0;  // the texture of the next primitives
   BatchKind kind = BatchKind::None;
   std::vector<RVertex> batch;
+  // The sampler state the batch is drawn with. The wanted one (sampler_) and
+  // the wanted texture reach OpenGL only when a primitive is drawn under
+  // them, so a state or texture set and set back between two draws costs
+  // nothing (3D shapes turn texture repeat on and off around each shape and
+  // unbind their texture after it).
+  RSamplerState applied_sampler;
   RLight lights[8];
   int light_mask = 0;
   // Uniform locations.
@@ -353,6 +360,7 @@ bool CRenderDevice::Create(SDL_Window* window, int width, int height) {
   // Apply every state once, whatever the stored values are.
   blend_ = {};
   sampler_ = {};
+  d.applied_sampler = {};
   raster_ = {};
   shade_ = {};
   glEnable(GL_BLEND);
@@ -456,21 +464,36 @@ void CRenderDevice::SetBlend(const RBlendState& s) {
 }
 
 void CRenderDevice::SetSampler(const RSamplerState& s) {
-  if (!Live() || s == sampler_) return;
+  if (!Live()) return;
+  sampler_ = s;
+}
+
+// Brings OpenGL's texture and sampler to the wanted ones before a primitive
+// is added, drawing what was gathered under the old ones first.
+void CRenderDevice::ApplyDrawState() {
+  Impl& d = *impl_;
+  if (d.wanted != d.bound) {
+    Flush();
+    d.bound = d.wanted;
+    auto it = d.textures.find(d.bound);
+    glBindTexture(GL_TEXTURE_2D, it != d.textures.end() ? it->second.tex : 0);
+    glUniform1i(d.u_has_tex, d.bound != 0);
+  }
+  const RSamplerState& s = sampler_;
+  if (s == d.applied_sampler) return;
   Flush();
   ++stats_.state_changes;
-  Impl& d = *impl_;
-  if (s.linear != sampler_.linear) {
+  if (s.linear != d.applied_sampler.linear) {
     const GLint f = s.linear ? GL_LINEAR : GL_NEAREST;
     glSamplerParameteri(d.sampler, GL_TEXTURE_MIN_FILTER, f);
     glSamplerParameteri(d.sampler, GL_TEXTURE_MAG_FILTER, f);
   }
-  if (s.wrap != sampler_.wrap) {
+  if (s.wrap != d.applied_sampler.wrap) {
     const GLint w = s.wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glSamplerParameteri(d.sampler, GL_TEXTURE_WRAP_S, w);
     glSamplerParameteri(d.sampler, GL_TEXTURE_WRAP_T, w);
   }
-  sampler_ = s;
+  d.applied_sampler = s;
 }
 
 void CRenderDevice::SetRaster(const RRasterState& s) {
@@ -638,7 +661,12 @@ void CRenderDevice::FreeTexture(RTextureHandle t) {
   if (it == d.textures.end()) return;
   Flush();
   if (target_ == t) SetRenderTarget(0);
-  if (d.bound == t) BindTexture(0);
+  if (d.wanted == t) d.wanted = 0;
+  if (d.bound == t) {
+    d.bound = 0;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUniform1i(d.u_has_tex, 0);
+  }
   if (it->second.fbo) glDeleteFramebuffers(1, &it->second.fbo);
   if (it->second.depth) glDeleteRenderbuffers(1, &it->second.depth);
   glDeleteTextures(1, &it->second.tex);
@@ -650,11 +678,7 @@ void CRenderDevice::BindTexture(RTextureHandle t) {
   Impl& d = *impl_;
   auto it = d.textures.find(t);
   if (it == d.textures.end()) t = 0;
-  if (t == d.bound) return;
-  Flush();
-  d.bound = t;
-  glBindTexture(GL_TEXTURE_2D, t ? it->second.tex : 0);
-  glUniform1i(d.u_has_tex, t != 0);
+  d.wanted = t;
 }
 
 bool CRenderDevice::SetRenderTarget(RTextureHandle t) {
@@ -699,6 +723,7 @@ void CRenderDevice::ClearDepth() {
 
 void CRenderDevice::Draw(RPrimitive type, const RVertex* v, int count) {
   if (!Live() || !v || count <= 0) return;
+  ApplyDrawState();
   Impl& d = *impl_;
   BatchKind kind;
   switch (type) {
@@ -826,7 +851,7 @@ void CRenderDevice::ApplyScissor() {
   glEnable(GL_SCISSOR_TEST);
 }
 
-RTextureHandle CRenderDevice::BoundTexture() const { return impl_ ? impl_->bound : 0; }
+RTextureHandle CRenderDevice::BoundTexture() const { return impl_ ? impl_->wanted : 0; }
 
 int CRenderDevice::LiveTextures() const {
   return impl_ ? static_cast<int>(impl_->textures.size()) : 0;

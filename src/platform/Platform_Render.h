@@ -117,7 +117,9 @@ class CRenderDevice {
   // Whether the window's image is only refreshed by presenting.
   void SetVSync(bool on);
 
-  // Render states; each applies only what differs from the state in force.
+  // Render states; each applies only what differs from the state in force
+  // (the sampler state and the texture only once a primitive is drawn
+  // under them).
   void SetBlend(const RBlendState& s);
   void SetSampler(const RSamplerState& s);
   void SetRaster(const RRasterState& s);
@@ -212,6 +214,7 @@ class CRenderDevice {
  private:
   bool Live();
   void ApplyScissor();
+  void ApplyDrawState();
   struct Impl;
   Impl* impl_ = nullptr;
   bool ready_ = false;

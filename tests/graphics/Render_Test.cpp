@@ -193,6 +193,44 @@ TEST_F(RenderTest, ClampRepeatsTheEdgeAndWrapRepeatsTheImage) {
   RenderDevice().FreeTexture(t);
 }
 
+// Texture and sampler changes reach the batch only when something is drawn
+// under them: set and set back between two draws they cost no batch, yet
+// each primitive is drawn with what was in force when it was given, and a
+// texture freed while bound is drawn as none.
+TEST_F(RenderTest, TextureAndSamplerChangesBetweenDrawsKeepOneBatch) {
+  CRenderDevice& d = RenderDevice();
+  RTextureHandle t = Texture(2, 1, {0xFFFF0000u, 0xFF00FF00u});
+  d.Clear(0xFF000000);
+  d.Flush();
+  const std::uint64_t batches = d.Counters().batches;
+  for (int y = 0; y < 4; ++y) {
+    d.BindTexture(t);
+    d.SetSampler({false, true});
+    Quad(0, float(y), 8, float(y + 1), 0xFFFFFFFF, 0, 0, 2, 1);
+    d.SetSampler({false, false});
+    d.BindTexture(0);
+  }
+  d.Flush();
+  EXPECT_EQ(d.Counters().batches, batches + 1);
+  // Then clamped and untextured, each in a batch of its own.
+  d.BindTexture(t);
+  Quad(0, 4, 8, 5, 0xFFFFFFFF, 0, 0, 2, 1);
+  d.BindTexture(0);
+  Quad(0, 5, 8, 6, 0xFF0000FFu);
+  d.BindTexture(t);
+  d.FreeTexture(t);
+  EXPECT_EQ(d.BoundTexture(), 0u);
+  Quad(0, 6, 8, 7, 0xFF0000FFu);
+  const std::uint32_t r = 0xFFFF0000u, g = 0xFF00FF00u, b = 0xFF0000FFu;
+  const std::uint32_t wrap[8] = {r, r, g, g, r, r, g, g}, clamp[8] = {r, r, g, g, g, g, g, g};
+  for (int x = 0; x < 8; ++x) {
+    for (int y = 0; y < 4; ++y) EXPECT_EQ(Pixel(x, y), wrap[x]) << x << " " << y;
+    EXPECT_EQ(Pixel(x, 4), clamp[x]) << x;
+    EXPECT_EQ(Pixel(x, 5), b) << x;
+    EXPECT_EQ(Pixel(x, 6), b) << x;
+  }
+}
+
 TEST_F(RenderTest, PointFilteringKeepsTexelsLinearFilteringMixesThem) {
   // Black|white magnified to 8 pixels: point gives two hard halves, linear a ramp.
   RTextureHandle t = Texture(2, 1, {0xFF000000u, 0xFFFFFFFFu});
