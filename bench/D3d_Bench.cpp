@@ -2,9 +2,8 @@
 // device at 640 x 480, with two lights (one directional, one point) and
 // linear fog: the triangles as vertex lists, and as floor tiles drawn with
 // d3d_draw_floor's shape. Each iteration is one frame: clear, the scene,
-// flush and finish.
+// flush and a pixel read back (which waits for the drawing).
 #include <benchmark/benchmark.h>
-#include <epoxy/gl.h>
 
 #include <memory>
 
@@ -16,6 +15,14 @@
 #include "platform/Platform_Render.h"
 
 namespace {
+
+// Waits until the frame is drawn: reading a pixel back makes the device
+// finish every draw before it.
+void Finish(CRenderDevice& d) {
+  std::uint32_t pixel = 0;
+  d.ReadPixels(0, 0, 1, 1, &pixel);
+  benchmark::DoNotOptimize(pixel);
+}
 
 constexpr int kW = 640, kH = 480;
 constexpr int kGrid = 50;  // tiles across; rows of tiles follow
@@ -76,8 +83,7 @@ void BM_D3dTriangleLists(benchmark::State& state) {
       }
       D3dPrimitiveEnd();
     }
-    d.Flush();
-    glFinish();
+    Finish(d);
   }
   state.SetItemsProcessed(state.iterations() * triangles);
   state.counters["batches"] = benchmark::Counter(double(d.Counters().batches - batches),
@@ -98,8 +104,7 @@ void BM_D3dFloorShapes(benchmark::State& state) {
     DisplayClear(0x302010, 1);
     DisplayClearDepth();
     for (int t = 0; t < triangles; t += 2) D3dDrawFloor(Tile(t / 2), texture, 1, 1);
-    d.Flush();
-    glFinish();
+    Finish(d);
   }
   state.SetItemsProcessed(state.iterations() * triangles);
   state.counters["batches"] = benchmark::Counter(double(d.Counters().batches - batches),

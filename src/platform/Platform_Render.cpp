@@ -604,13 +604,12 @@ RTextureHandle CRenderDevice::CreateTexture(int width, int height, bool render_t
     return 0;
   }
   if (render_target) {
+    // A render-target texture has no depth buffer: with the depth test on,
+    // drawing into it lands in drawing order, and nothing from an earlier
+    // use of the surface can hide what is drawn now.
     glGenFramebuffers(1, &t.fbo);
-    glGenRenderbuffers(1, &t.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (ok) {
       glClearColor(0, 0, 0, 0);
@@ -621,7 +620,6 @@ RTextureHandle CRenderDevice::CreateTexture(int width, int height, bool render_t
     glBindFramebuffer(GL_FRAMEBUFFER, d.TargetFbo(target_));
     if (!ok) {
       glDeleteFramebuffers(1, &t.fbo);
-      glDeleteRenderbuffers(1, &t.depth);
       glDeleteTextures(1, &t.tex);
       return 0;
     }

@@ -270,6 +270,43 @@ TEST_F(RenderTest, RenderTargetTexturesKeepAlphaAndReadBack) {
   RenderDevice().SetRenderTarget(0);
   RenderDevice().FreeTexture(rt);
 }
+
+// A render-target texture has no depth buffer: with the depth test on, a far
+// quad drawn after a near one still covers it, in this use and the next.
+TEST_F(RenderTest, RenderTargetTexturesDrawInOrderWithoutDepth) {
+  CRenderDevice& d = RenderDevice();
+  int tw = 0, th = 0;
+  RTextureHandle rt = d.CreateTexture(4, 4, true, &tw, &th);
+  ASSERT_NE(rt, 0u);
+  RRasterState raster;
+  raster.depth_test = true;
+  const auto quad_at = [](float z, std::uint32_t color) {
+    RVertex v[4];
+    v[0] = {-0.5f, -0.5f, z, 0, 0, 0, color, 0, 0};
+    v[1] = {3.5f, -0.5f, z, 0, 0, 0, color, 0, 0};
+    v[2] = {-0.5f, 3.5f, z, 0, 0, 0, color, 0, 0};
+    v[3] = {3.5f, 3.5f, z, 0, 0, 0, color, 0, 0};
+    RenderDevice().Draw(RPrimitive::TriangleStrip, v, 4);
+  };
+  for (int use = 0; use < 2; ++use) {
+    ASSERT_TRUE(d.SetRenderTarget(rt));
+    d.SetViewport(0, 0, 4, 4);
+    d.SetTransform(RTransform::View, MatrixLookAtLH({2, 2, -16000}, {2, 2, 0}, {0, 1, 0}));
+    d.SetTransform(RTransform::Projection, MatrixOrthoLH(4, -4, 1, 32000));
+    d.SetRaster(raster);
+    d.Clear(0xFF000000u);
+    quad_at(-100, 0xFFFF0000u);
+    quad_at(100, use == 0 ? 0xFF00FF00u : 0xFF0000FFu);
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(d.ReadTexture(rt, px, &w, &h));
+    ASSERT_EQ(w * h, 16);
+    EXPECT_EQ(px[5], use == 0 ? 0xFF00FF00u : 0xFF0000FFu) << "use " << use;
+  }
+  d.SetRaster({});
+  d.SetRenderTarget(0);
+  d.FreeTexture(rt);
+}
 }  // namespace
 
 namespace {
