@@ -9,6 +9,7 @@
 #include "graphics/Graphics_Surface.h"
 #include "graphics/Graphics_Texture.h"
 #include "platform/Platform_Display.h"
+#include "platform/Platform_Files.h"
 #include "platform/Platform_Image.h"
 #include "platform/Platform_Render.h"
 #include "platform/Platform_System.h"
@@ -496,6 +497,8 @@ std::int32_t DisplayPixel(int x, int y) {
 
 bool SaveBitmapFile(const std::string& file, const CBitmap32& image) {
   if (!image.Exists()) return false;
+  // Through the atomic writer: a failed write keeps the old picture whole.
   const auto bytes = EncodeBmp32(image.Width(), image.Height(), image.Pixels());
-  return PlatformWriteFile(file, bytes.data(), bytes.size());
+  return PlatformWriteFileAtomic(
+      file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }

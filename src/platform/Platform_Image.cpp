@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/Platform_Files.h"
 
 namespace {
 
@@ -130,15 +133,49 @@ bool PlatformLoadGif(const std::string& path, RGifAnimation& out) {
   return true;
 }
 
+namespace {
+
+// An SDL stream that appends what is written to a string, so that a picture
+// is encoded in memory and then written in one piece.
+SDL_RWops* AppendingStream(std::string* out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return nullptr;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = out;
+  rw->size = [](SDL_RWops* r) -> Sint64 {
+    return static_cast<Sint64>(static_cast<std::string*>(r->hidden.unknown.data1)->size());
+  };
+  rw->seek = [](SDL_RWops* r, Sint64, int) -> Sint64 {
+    return static_cast<Sint64>(static_cast<std::string*>(r->hidden.unknown.data1)->size());
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* r, const void* data, size_t size, size_t count) -> size_t {
+    static_cast<std::string*>(r->hidden.unknown.data1)
+        ->append(static_cast<const char*>(data), size * count);
+    return count;
+  };
+  rw->close = [](SDL_RWops* r) -> int {
+    SDL_FreeRW(r);
+    return 0;
+  };
+  return rw;
+}
+
+}  // namespace
+
 bool PlatformSavePng(const std::string& path, int width, int height, const std::uint32_t* pixels) {
   if (width <= 0 || height <= 0) return false;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width,
                                                       height, 32, width * 4,
                                                       SDL_PIXELFORMAT_ARGB8888);
   if (!s) return false;
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  // Encoded in memory and written through the atomic writer: a failed write
+  // keeps the old picture whole.
+  std::string bytes;
+  SDL_RWops* rw = AppendingStream(&bytes);
+  const bool encoded = rw && IMG_SavePNG_RW(s, rw, 1) == 0;
   SDL_FreeSurface(s);
-  return ok;
+  return encoded && PlatformWriteFileAtomic(path, bytes);
 }
 
 std::vector<std::uint8_t> EncodeBmp32(int width, int height, const std::uint32_t* pixels) {

@@ -1,7 +1,8 @@
 // Writers of the player's data on a failing disk: saving a game, writing an
-// INI file, exporting an included file and writing the registry each keep
-// the previous data whole when the write fails part way (the platform's
-// failing-disk seam, g_platform_write_fail_after), and report the failure.
+// INI file, exporting an included file, saving a picture and writing the
+// registry each keep the previous data whole when the write fails part way
+// (the platform's failing-disk seam, g_platform_write_fail_after), and report
+// the failure where the writer has a message.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -97,6 +98,15 @@ TEST_F(WriteFault, EachWriterKeepsTheOldDataAndReportsTheFailure) {
                    g_platform_write_fail_after < 0 ? 1 : 0);
        },
        [] { return ReadText("fault.dat"); }, ""},
+      // Picture writers report nothing; the old picture must stay whole.
+      {"picture",
+       [](const char* data) {
+         const RValue b = Call("background_create_color",
+                               nullptr, {RValue::Real(data[0] == 'o' ? 3 : 5), RValue::Real(2),
+                                         RValue::Real(255), RValue::Real(0)});
+         Call("background_save", nullptr, {b, S("fault.png")});
+       },
+       [] { return ReadText("fault.png"); }, ""},
       {"registry",
        [](const char* data) {
          Call("registry_write_string", nullptr, {S("key"), S(data)});
