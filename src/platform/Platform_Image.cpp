@@ -165,9 +165,8 @@ SDL_RWops* AppendingStream(std::string* out) {
 
 bool PlatformSavePng(const std::string& path, int width, int height, const std::uint32_t* pixels) {
   if (width <= 0 || height <= 0) return false;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width,
-                                                      height, 32, width * 4,
-                                                      SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return false;
   // Encoded in memory and written through the atomic writer: a failed write
   // keeps the old picture whole.
