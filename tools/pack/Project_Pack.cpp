@@ -717,7 +717,8 @@ bool ProjectReader::Run() {
   std::ifstream in(manifest_path, std::ios::binary);
   try {
     manifest_ = Json::parse(in);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Bad syntax, and also numbers the reader cannot hold (1e999).
     errors_.push_back((dir_ / kManifestName).string() + ": " + e.what());
     return false;
   }
