@@ -82,9 +82,10 @@ export XDG_DATA_HOME="$PWD/data"
 SDL_VIDEODRIVER=x11 "$ENCORE" game.exe > out.txt 2> err.txt &
 pid=$!
 ticks() { grep -c '^tick' out.txt; }
-wait_for out.txt "^message" 1 && sleep 1 && xwd -root -silent > message.xwd
+# The first frame renders the faces' glyphs: slow on a busy machine.
+wait_for out.txt "^message" 1 && sleep 3 && xwd -root -silent > message.xwd
 xdotool key Return
-wait_for out.txt "^info next" 1 && sleep 0.5 && xdotool key F1 && sleep 1
+wait_for out.txt "^info next" 1 && sleep 0.5 && xdotool key F1 && sleep 2
 xwd -root -silent > info.xwd
 echo "info before $(ticks)" >> log.txt
 xdotool key k && sleep 1
