@@ -1,8 +1,6 @@
 // The high-score dialog on the screen: the ten rows, the new entry in its
 // colour with the name being typed, and the closing hint, drawn inside the
 // game window over the last frame of the game.
-#include <cstdio>
-
 #include "dialogs/Dialog_Highscore.h"
 #include "dialogs/Dialog_Picture.h"
 #include "graphics/Graphics_D3D.h"
@@ -25,29 +23,28 @@ bool Frame(RHighscoreDialog& dialog) {
   if (dialog.first_frame)
     g_background =
         s.background >= 0 && DialogBackgroundToSlot(kBackgroundSlot, s.background, false);
-  std::vector<std::string> lines;
+  // Each row: the rank and the name, and the score against the right edge,
+  // in the table's font.
+  std::vector<std::string> lines, scores;
   for (int i = 0; i < kHighscoreRanks; ++i) {
     const bool entering = i + 1 == dialog.rank;
     const std::string name = entering ? dialog.typed + "|" : dialog.rows[i].name;
-    char row[64];
-    std::snprintf(row, sizeof row, "%2d. ", i + 1);
-    std::string line = row + name;
-    const std::string score = std::to_string(dialog.rows[i].score);
-    const std::size_t column = 36;
-    line += line.size() + score.size() < column
-                ? std::string(column - line.size() - score.size(), ' ')
-                : std::string(" ");
-    lines.push_back(line + score);
+    lines.push_back(std::to_string(i + 1) + ". " + PlatformDialogText(name));
+    scores.push_back(std::to_string(dialog.rows[i].score));
   }
   lines.emplace_back();
-  lines.push_back(s.hint);
+  lines.push_back(PlatformDialogText(s.hint));
 
   std::vector<RDialogKey> keys;
   RDialogLayout layout;
-  layout.caption = s.caption;
+  const std::string caption = PlatformDialogText(s.caption);
+  layout.caption = caption;
   layout.width = kWidth;
   layout.height = kHeight;
   layout.lines = &lines;
+  layout.right = &scores;
+  layout.font = PlatformDialogFont(s.font_name, s.font_size, (s.font_style & 1) != 0,
+                                   (s.font_style & 2) != 0);
   layout.text_background = Opaque(s.back_color);
   if (g_background) layout.text_background_image = kBackgroundSlot;
   layout.text_color = Opaque(s.other_color);

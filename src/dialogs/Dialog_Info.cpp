@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "platform/Platform_Files.h"
@@ -30,15 +30,6 @@ RInfoPlace GameInformationPlace(const RGameInformationRecord& record, int screen
 void GameInformationShow() {
   if (!g_info_view.available()) return;
   const RGameInformationRecord& record = g_game_information;
-  if (!record.show_inside && !record.pause_game) {
-    static bool told = false;
-    if (!told)
-      std::fputs(
-          "encore: the game information is shown pausing the game: a window of its own beside "
-          "the running game is not supported yet.\n",
-          stderr);
-    told = true;
-  }
   RInfoShowing showing;
   showing.text = ReadRichText(record.text);
   int w = 0, h = 0;
@@ -46,6 +37,10 @@ void GameInformationShow() {
   showing.place = GameInformationPlace(record, w, h);
   showing.inside = record.show_inside;
   showing.record = &record;
+  if (!record.show_inside && !record.pause_game) {
+    g_info_view.show_beside(std::move(showing));
+    return;
+  }
   while (!g_info_view.frame(showing)) {
   }
   g_info_view.hide();

@@ -22,8 +22,9 @@ struct RInfoPlace {
 };
 RInfoPlace GameInformationPlace(const RGameInformationRecord& record, int screen_w, int screen_h);
 
-// Shows the page until the player closes it (Escape or the close button).
-// Nothing is shown without a screen.
+// Shows the page until the player closes it (Escape or the close button);
+// a page in a window of its own that does not pause the game shows beside
+// it and the call returns at once. Nothing is shown without a screen.
 void GameInformationShow();
 
 // One showing of the page, as the screen side draws it.
@@ -42,6 +43,8 @@ struct TInfoView {
   // closed the page.
   bool (*frame)(const RInfoShowing& showing) = [](const RInfoShowing&) { return true; };
   void (*hide)() = [] {};
+  // Shows the page beside the running game and returns at once.
+  void (*show_beside)(RInfoShowing showing) = [](RInfoShowing) {};
 };
 inline TInfoView g_info_view;
 

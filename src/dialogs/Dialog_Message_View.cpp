@@ -1,7 +1,6 @@
 // The message window on the screen: laid out and drawn inside the game
 // window over the last frame of the game.
 #include <algorithm>
-#include <cstdio>
 
 #include "data/Background_Class.h"
 #include "data/Sprite_Main.h"
@@ -35,28 +34,14 @@ void LoadPictures(const RMessageSettings& s) {
   g_pictures.buttons = s.button_sprite >= 0 && DialogSpriteToSlots(kButtonSlot, s.button_sprite);
 }
 
-// Font faces and sizes are not drawn yet (colours are): the window keeps
-// its built-in font, and says so once.
-void NoteBuiltInFont(const RMessageSettings& s) {
-  static bool told = false;
-  const RMessageFont defaults;
-  bool other = false;
-  for (const RMessageFont* f : {&s.text_font, &s.button_font, &s.input_font})
-    other = other || f->name != defaults.name || f->size != defaults.size;
-  if (told || !other) return;
-  told = true;
-  std::fputs(
-      "encore: the message window's font faces and sizes are not drawn yet; it keeps its "
-      "built-in font.\n",
-      stderr);
+// A font setting as a font of the windows (style 1 bold, 2 italic, 3 both).
+int FontOf(const RMessageFont& f) {
+  return PlatformDialogFont(f.name, f.size, (f.style & 1) != 0, (f.style & 2) != 0);
 }
 
 void Frame(TMessageForm& form, RMessageFrame& out) {
   const RMessageSettings& s = form.settings;
-  if (form.FirstFrame()) {
-    LoadPictures(s);
-    NoteBuiltInFont(s);
-  }
+  if (form.FirstFrame()) LoadPictures(s);
   RMessageMeasures m;
   // The window takes the background picture's width, the buttons their
   // pictures' size.
@@ -69,7 +54,11 @@ void Frame(TMessageForm& form, RMessageFrame& out) {
   PlatformDialogScreenSize(m.screen_width, m.screen_height);
   // A blank is appended to the label's text.
   const std::string text = form.Text() + " ";
-  m.label_height = PlatformDialogTextHeight(text, MessageLabelWidth(s, m));
+  const int text_font = FontOf(s.text_font), input_font = FontOf(s.input_font);
+  // The input line is its font's line high, with a border of four pixels.
+  if (const int line = PlatformDialogTextHeight(" ", 1 << 20, input_font); line > 0)
+    m.input_height = line + 8;
+  m.label_height = PlatformDialogTextHeight(text, MessageLabelWidth(s, m), text_font);
   const RMessageLayout l = LayoutMessage(s, m, form.InputVisible());
 
   RMessageBoxDraw box;
@@ -78,6 +67,9 @@ void Frame(TMessageForm& form, RMessageFrame& out) {
   box.w = l.window.w;
   box.h = l.window.h;
   box.framed = s.framed;
+  box.text_font = text_font;
+  box.button_font = FontOf(s.button_font);
+  box.input_font = input_font;
   box.caption = s.caption;
   box.background = kDefaultBackground;
   if (g_pictures.background) box.background_image = kBackgroundSlot;

@@ -377,8 +377,8 @@ std::vector<RDialogParagraph> RichTextPage(const RRichText& text) {
     RDialogParagraph& out = page.emplace_back();
     out.align = p.align == ERichAlign::Center ? 1 : p.align == ERichAlign::Right ? 2 : 0;
     for (const RRichRun& r : p.runs)
-      out.spans.push_back(
-          {r.text, r.color < 0 ? 0xFF000000u : DrawDeviceColor(r.color, 1.0), r.underline});
+      out.spans.push_back({r.text, r.color < 0 ? 0xFF000000u : DrawDeviceColor(r.color, 1.0),
+                           r.underline, PlatformDialogFont(r.font, r.size, r.bold, r.italic)});
   }
   return page;
 }

@@ -2,10 +2,11 @@
 // in a box of the splash size over it), the picture stretched into its place
 // or the text written on white, until the splash ends.
 #include <algorithm>
-#include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "dialogs/Dialog_Overlay.h"
 #include "dialogs/Dialog_RichText.h"
 #include "dialogs/Dialog_Splash.h"
 #include "graphics/Graphics_D3D.h"
@@ -31,121 +32,176 @@ RSplashPlace Panel(const RSplashSettings& s, int screen_w, int screen_h, int pic
   return {(screen_w - w) / 2, (screen_h - h) / 2, w, h};
 }
 
-void NotPausing() {
-  static bool told = false;
-  if (!told)
-    std::fputs(
-        "encore: splash screens are shown pausing the game: a splash window beside the running "
-        "game is not supported yet.\n",
-        stderr);
-  told = true;
-}
-
 // The longest video sound played (longer tracks are cut): ten minutes.
 constexpr double kMaxVideoSound = 600;
 
-void Show(ESplashKind kind, const std::string& path, int delay_ms, bool loop) {
+// One splash from its start to its end: shown frame by frame, either by a
+// loop that waits for it or beside the running game.
+class CSplashRun {
+ public:
+  // Prepares the splash; false (with the error reported) when the file
+  // cannot be shown.
+  bool Begin(ESplashKind kind, const std::string& path, int delay_ms, bool loop);
+  // One frame: the video's due frames, the timer, and (unless beside the
+  // game, where the game's input ends it) the player's keys and clicks;
+  // false when the splash has ended.
+  bool Frame(bool beside);
+  // Lets the sound go (the pictures go with the windows' state).
+  void Finish() {
+    SoundTrackEnd(track_);
+    track_ = -1;
+  }
+
+ private:
+  ESplashKind kind_ = ESplashKind::Image;
+  std::string path_;
+  bool loop_ = false;
+  RDialogSplash splash_;
+  RRichText text_;
+  std::vector<RDialogParagraph> paragraphs_;
+  CVideoReader video_;
+  std::vector<std::int16_t> sound_;
+  int track_ = -1;  // the video's sound through the sound engine, -1 for none
+  std::vector<std::uint32_t> frame_;
+  double frame_time_ = 0;
+  bool have_frame_ = false;
+  std::int64_t end_ = 0, video_start_ = 0;
+};
+
+bool CSplashRun::Begin(ESplashKind kind, const std::string& path, int delay_ms, bool loop) {
   const RSplashSettings& s = SplashSettings();
-  if (!s.in_main && !s.interrupt) NotPausing();
+  kind_ = kind;
+  path_ = path;
+  loop_ = loop;
   int screen_w = 0, screen_h = 0;
   PlatformDialogScreenSize(screen_w, screen_h);
-
-  RDialogSplash splash;
-  splash.background = Opaque(s.color);
-  RRichText text;
-  std::vector<RDialogParagraph> paragraphs;
-  CVideoReader video;
-  std::vector<std::int16_t> sound;
-  int track = -1;  // the video's sound through the sound engine, -1 for none
-  std::vector<std::uint32_t> frame;
-  double frame_time = 0;
-  bool have_frame = false;
+  splash_.background = Opaque(s.color);
   if (kind != ESplashKind::Text) {
     int w = 0, h = 0;
     if (kind == ESplashKind::Video) {
-      if (!video.Open(path)) {
+      if (!video_.Open(path)) {
         ReportError("The video " + path + " cannot be played.", false);
-        return;
+        return false;
       }
-      if (video.HasSound() && SoundEngineReady() && PlatformVideoSound(path, sound, kMaxVideoSound))
-        track = -2;  // played with the first frame
-      w = video.Width();
-      h = video.Height();
-      have_frame = video.NextFrame(frame, frame_time);
+      if (video_.HasSound() && SoundEngineReady() &&
+          PlatformVideoSound(path, sound_, kMaxVideoSound))
+        track_ = -2;  // played with the first frame
+      w = video_.Width();
+      h = video_.Height();
+      have_frame_ = video_.NextFrame(frame_, frame_time_);
     } else if (!PlatformDialogPictureLoad(path, w, h)) {
       PlatformDialogEnd();
       ReportError("The picture " + path + " cannot be read.", false);
-      return;
+      return false;
     }
     const RSplashPlace panel = Panel(s, screen_w, screen_h, w, h);
-    splash.x = panel.x;
-    splash.y = panel.y;
-    splash.w = panel.w;
-    splash.h = panel.h;
+    splash_.x = panel.x;
+    splash_.y = panel.y;
+    splash_.w = panel.w;
+    splash_.h = panel.h;
     const bool adapted = s.adapt && !s.in_main && !s.fullscreen;
     const RSplashPlace place = adapted ? RSplashPlace{0, 0, panel.w, panel.h}
                                        : SplashPlace(s.scale, w, h, panel.w, panel.h);
-    splash.picture = true;
-    splash.px = place.x;
-    splash.py = place.y;
-    splash.pw = place.w;
-    splash.ph = place.h;
+    splash_.picture = true;
+    splash_.px = place.x;
+    splash_.py = place.y;
+    splash_.pw = place.w;
+    splash_.ph = place.h;
   } else {
     std::vector<std::uint8_t> bytes;
     PlatformReadFile(path, bytes);
-    text =
+    text_ =
         ReadRichText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    paragraphs = RichTextPage(text);
+    paragraphs_ = RichTextPage(text_);
     const RSplashPlace panel = Panel(s, screen_w, screen_h, 0, 0);
-    splash.x = panel.x;
-    splash.y = panel.y;
-    splash.w = panel.w;
-    splash.h = panel.h;
+    splash_.x = panel.x;
+    splash_.y = panel.y;
+    splash_.w = panel.w;
+    splash_.h = panel.h;
   }
+  end_ = delay_ms > 0 ? PlatformMicroseconds() + std::int64_t(delay_ms) * 1000 : 0;
+  video_start_ = PlatformMicroseconds();
+  return true;
+}
 
-  const std::int64_t end =
-      delay_ms > 0 ? PlatformMicroseconds() + std::int64_t(delay_ms) * 1000 : 0;
-  std::int64_t video_start = PlatformMicroseconds();
-  for (bool ended = false; !ended;) {
-    if (kind == ESplashKind::Video) {
-      // Every frame that is due goes to the picture; the video's end ends
-      // the splash or, looping, starts it again.
-      const double now = double(PlatformMicroseconds() - video_start) / 1e6;
-      bool shown = false;
-      while (have_frame && frame_time <= now) {
-        if (track == -2) track = SoundTrackPlay(sound);
-        shown = true;
-        PlatformDialogPictureSet(video.Width(), video.Height(), frame.data());
-        have_frame = video.NextFrame(frame, frame_time);
-      }
-      if (!have_frame && !shown) {
-        if (!loop || !video.Rewind()) break;
-        video_start = PlatformMicroseconds();
-        have_frame = video.NextFrame(frame, frame_time);
-        if (!have_frame) break;
-        SoundTrackRestart(track);
-      }
+bool CSplashRun::Frame(bool beside) {
+  if (kind_ == ESplashKind::Video) {
+    // Every frame that is due goes to the picture; the video's end ends
+    // the splash or, looping, starts it again.
+    const double now = double(PlatformMicroseconds() - video_start_) / 1e6;
+    bool shown = false;
+    while (have_frame_ && frame_time_ <= now) {
+      if (track_ == -2) track_ = SoundTrackPlay(sound_);
+      shown = true;
+      PlatformDialogPictureSet(video_.Width(), video_.Height(), frame_.data());
+      have_frame_ = video_.NextFrame(frame_, frame_time_);
     }
-    std::vector<RDialogKey> keys;
-    int result;
-    if (kind != ESplashKind::Text) {
-      result = PlatformDialogSplashFrame(splash, keys);
-    } else {
-      RDialogPage page;
-      page.framed = false;
-      page.x = splash.x;
-      page.y = splash.y;
-      page.w = splash.w;
-      page.h = splash.h;
-      page.paragraphs = &paragraphs;
-      result = PlatformDialogPageFrame(page, keys);
+    if (!have_frame_ && !shown) {
+      if (!loop_ || !video_.Rewind()) return false;
+      video_start_ = PlatformMicroseconds();
+      have_frame_ = video_.NextFrame(frame_, frame_time_);
+      if (!have_frame_) return false;
+      SoundTrackRestart(track_);
     }
-    DisplayRepresent(&PlatformDialogDraw, nullptr);
-    ended = result == kDialogClosed || (end && PlatformMicroseconds() >= end);
-    for (const RDialogKey& k : keys)
-      ended = ended || SplashKeyEnds(k.key == kDialogMouseKey, k.key);
+  } else if (kind_ == ESplashKind::Image && !PlatformDialogImageHeld(0)) {
+    // Another of the runner's windows showed meanwhile and took the
+    // windows' pictures with it.
+    int w = 0, h = 0;
+    if (!PlatformDialogPictureLoad(path_, w, h)) return false;
   }
-  SoundTrackEnd(track);
+  std::vector<RDialogKey> keys;
+  int result;
+  if (kind_ != ESplashKind::Text) {
+    splash_.beside = beside;
+    result = PlatformDialogSplashFrame(splash_, keys);
+  } else {
+    RDialogPage page;
+    page.framed = false;
+    page.beside = beside;
+    page.x = splash_.x;
+    page.y = splash_.y;
+    page.w = splash_.w;
+    page.h = splash_.h;
+    page.paragraphs = &paragraphs_;
+    result = PlatformDialogPageFrame(page, keys);
+  }
+  if (result == kDialogClosed || (end_ && PlatformMicroseconds() >= end_)) return false;
+  for (const RDialogKey& k : keys)
+    if (SplashKeyEnds(k.key == kDialogMouseKey, k.key)) return false;
+  return true;
+}
+
+// The splash shown beside the running game, while it shows.
+CSplashRun* g_beside = nullptr;
+
+void EndBeside() {
+  if (!g_beside) return;
+  g_beside->Finish();
+  delete g_beside;
+  g_beside = nullptr;
+}
+
+void Show(ESplashKind kind, const std::string& path, int delay_ms, bool loop) {
+  const RSplashSettings& s = SplashSettings();
+  if (!s.in_main && !s.interrupt) {
+    // Shown and left: the game goes on, and the splash ends by its rules
+    // from the game's frames and input.
+    OverlayEnd();
+    auto run = std::make_unique<CSplashRun>();
+    if (!run->Begin(kind, path, delay_ms, loop)) return;
+    g_beside = run.release();
+    OverlayShow(
+        {EOverlayKind::Splash, [] { return g_beside && g_beside->Frame(true); }, &EndBeside});
+    return;
+  }
+  CSplashRun run;
+  if (!run.Begin(kind, path, delay_ms, loop)) return;
+  for (;;) {
+    const bool going = run.Frame(false);
+    DisplayRepresent(&PlatformDialogDraw, nullptr);
+    if (!going) break;
+  }
+  run.Finish();
   PlatformDialogEnd();
   DisplayRepresent();
 }

@@ -62,8 +62,8 @@ void ScreenToRegion(int mx, int my, int ox, int oy, int cw, int ch, int rw, int 
   y = RealToInt32((double(my) - oy - offy) / s);
 }
 
-void RegionToScreen(int x, int y, int ox, int oy, int cw, int ch, int rw, int rh, double s,
-                    int& sx, int& sy) {
+void RegionToScreen(int x, int y, int ox, int oy, int cw, int ch, int rw, int rh, double s, int& sx,
+                    int& sy) {
   // Sums in 64 bits: a far region position scaled up must not wrap them.
   if (s == 0) {
     sx = ClampToInt(std::int64_t{ox} + RealToInt32(double(x) * cw / rw));
@@ -377,15 +377,26 @@ void DisplaySetCamera(double x, double y, double w, double h, double angle, bool
 
 void DisplayBeginScene() {}
 
+namespace {
+struct ROverlay {
+  void (*prepare)() = nullptr;
+  void (*draw)(void*) = nullptr;
+};
+ROverlay g_overlay;
+}  // namespace
+
+void DisplaySetOverlay(void (*prepare)(), void (*draw)(void*)) { g_overlay = {prepare, draw}; }
+
 void DisplayEndFrame() {
   CRenderDevice& d = RenderDevice();
   if (!d.Exists()) return;
+  if (g_overlay.prepare) g_overlay.prepare();  // may end the overlay
   const RWindowRect c = PlatformWindowClient();
   const RRect32 r = RegionRectangle(c.w, c.h, g_display.region.width, g_display.region.height,
                                     g_display.region.scale);
   // With vsync on, presenting waits for the vertical blank itself.
   if (!d.Present({0, 0, g_display.render_w, g_display.render_h}, {r.x, r.y, r.w, r.h}, c.w, c.h,
-                 GameColorToArgb(g_display.window.color)))
+                 GameColorToArgb(g_display.window.color), g_overlay.draw, nullptr))
     DisplayResetDevice();
 }
 

@@ -124,6 +124,10 @@ void DisplaySet2DCamera(double x, double y, double w, double h, double angle);
 void DisplaySetCamera(double x, double y, double w, double h, double angle, bool perspective);
 void DisplayBeginScene();
 void DisplayEndFrame();
+// A window of the runner's shown beside the running game: prepare runs
+// before each frame the game presents, then draw draws over the frame in
+// window pixels (see CRenderDevice::Present). Null for none (the default).
+void DisplaySetOverlay(void (*prepare)(), void (*draw)(void* context));
 // Shows the last frame again; an overlay draws over it in window pixels
 // first (see CRenderDevice::Present).
 void DisplayRepresent(void (*overlay)(void* context) = nullptr, void* context = nullptr);

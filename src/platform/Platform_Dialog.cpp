@@ -3,12 +3,14 @@
 #include <SDL.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 
+#include "platform/Platform_Font.h"
 #include "platform/Platform_Image.h"
 #include "platform/Platform_Render.h"
 #include "platform/Platform_Window.h"
@@ -32,6 +34,105 @@ struct DialogState {
 };
 DialogState g_dialog;
 
+// The windows' fonts: each face is opened once for the run; the interface's
+// glyph atlas holds the built-in font first and then every face, and is
+// built again when a face is added.
+struct RDialogFace {
+  std::string name;
+  int size = 0;
+  bool bold = false, italic = false;
+  std::unique_ptr<CFontFace> face;
+};
+// Made after the font engine's library, so that the faces go before it at
+// the program's exit.
+std::vector<RDialogFace>& Faces() {
+  static std::vector<RDialogFace> faces =
+      (CFontFace::Open("", 1, false, false), std::vector<RDialogFace>{});
+  return faces;
+}
+std::size_t g_faces_in_atlas = 0;  // faces the current atlas holds
+// A few dozen faces are plenty for a page of formatted text; the windows
+// draw sizes up to 96 points, so that one atlas stays a texture the device
+// can hold.
+constexpr std::size_t kMaxDialogFaces = 48;
+constexpr int kMaxDialogFontSize = 96;
+
+// The atlas as a device texture (bytes R, G, B, A to 0xAARRGGBB).
+void UploadAtlas() {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  unsigned char* rgba = nullptr;
+  int w = 0, h = 0;
+  atlas->GetTexDataAsRGBA32(&rgba, &w, &h);
+  std::vector<std::uint32_t> argb(std::size_t(w) * std::size_t(h));
+  for (std::size_t i = 0; i < argb.size(); ++i) {
+    const unsigned char* p = rgba + i * 4;
+    argb[i] =
+        std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+  }
+  CRenderDevice& device = RenderDevice();
+  if (g_dialog.font) device.FreeTexture(g_dialog.font);
+  g_dialog.font = device.CreateTexture(w, h, false, nullptr, nullptr);
+  if (g_dialog.font) device.FillTexture(g_dialog.font, 0, 0, w, h, argb.data(), w);
+  atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(g_dialog.font)));
+}
+
+// Builds the atlas: the built-in font, then each face as a font whose
+// glyphs the font engine renders (characters 32 to 255 of the code page,
+// under their Unicode code points). Only between frames.
+void BuildAtlas() {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  atlas->Clear();
+  atlas->AddFontDefault();
+  struct RGlyph {
+    int rect, face;
+    std::uint8_t code;
+    int a, w, h;
+  };
+  std::vector<RGlyph> glyphs;
+  static const ImWchar kSpaceOnly[] = {0x20, 0x20, 0};
+  for (std::size_t i = 0; i < Faces().size(); ++i) {
+    const CFontFace* face = Faces()[i].face.get();
+    ImFontConfig config;
+    config.SizePixels = float(face->TextHeight());
+    config.GlyphRanges = kSpaceOnly;
+    ImFont* font = atlas->AddFontDefault(&config);
+    for (int c = 32; c < 256; ++c) {
+      RGlyphWidths gw;
+      if (!face->GlyphWidths(std::uint8_t(c), gw)) continue;
+      const int w = std::max(1, gw.b), h = face->TextHeight();
+      const int rect =
+          atlas->AddCustomRectFontGlyph(font, ImWchar(Cp1252ToUnicode(std::uint8_t(c))), w, h,
+                                        float(gw.a + gw.b + gw.c), ImVec2(float(gw.a), 0));
+      glyphs.push_back({rect, int(i), std::uint8_t(c), gw.a, w, h});
+    }
+  }
+  atlas->Build();
+  unsigned char* alpha = nullptr;
+  int aw = 0, ah = 0;
+  atlas->GetTexDataAsAlpha8(&alpha, &aw, &ah);
+  std::vector<std::uint8_t> ink;
+  for (const RGlyph& g : glyphs) {
+    const ImFontAtlasCustomRect* r = atlas->GetCustomRectByIndex(g.rect);
+    if (!alpha || !r || !r->IsPacked()) continue;
+    ink.assign(std::size_t(g.w) * std::size_t(g.h), 0);
+    Faces()[std::size_t(g.face)].face->Render(g.code, ink.data(), g.w, g.h, -g.a, 0);
+    for (int y = 0; y < g.h && r->Y + y < ah; ++y)
+      for (int x = 0; x < g.w && r->X + x < aw; ++x)
+        alpha[std::size_t(r->Y + y) * std::size_t(aw) + std::size_t(r->X + x)] =
+            ink[std::size_t(y) * std::size_t(g.w) + std::size_t(x)];
+  }
+  g_faces_in_atlas = Faces().size();
+  UploadAtlas();
+}
+
+// The interface's font for a number of PlatformDialogFont.
+ImFont* FontOf(int font) {
+  ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  if (font >= 0 && std::size_t(font) < g_faces_in_atlas && font + 1 < atlas->Fonts.Size)
+    return atlas->Fonts[font + 1];
+  return atlas->Fonts[0];
+}
+
 ImU32 ToImColor(std::uint32_t argb) {
   return IM_COL32((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF);
 }
@@ -50,7 +151,10 @@ bool AddImage(int slot, ImVec2 from, ImVec2 to, ImU32 tint = IM_COL32_WHITE) {
 
 // The interface is made when a modal loop starts and dropped when it ends.
 bool Start() {
-  if (g_dialog.context) return true;
+  if (g_dialog.context) {
+    if (g_faces_in_atlas != Faces().size()) BuildAtlas();
+    return true;
+  }
   SDL_Window* window = PlatformMainWindow();
   CRenderDevice& device = RenderDevice();
   if (!window || !device.Exists()) return false;
@@ -63,21 +167,17 @@ bool Start() {
   ImGui::StyleColorsLight();
   ImGui::GetStyle().WindowRounding = 0;
   ImGui_ImplSDL2_InitForOpenGL(window, nullptr);
-
-  // The font's glyph sheet as a device texture (bytes R, G, B, A to 0xAARRGGBB).
-  unsigned char* rgba = nullptr;
-  int w = 0, h = 0;
-  io.Fonts->GetTexDataAsRGBA32(&rgba, &w, &h);
-  std::vector<std::uint32_t> argb(std::size_t(w) * std::size_t(h));
-  for (std::size_t i = 0; i < argb.size(); ++i) {
-    const unsigned char* p = rgba + i * 4;
-    argb[i] =
-        std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-  }
-  g_dialog.font = device.CreateTexture(w, h, false, nullptr, nullptr);
-  if (g_dialog.font) device.FillTexture(g_dialog.font, 0, 0, w, h, argb.data(), w);
-  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(g_dialog.font)));
+  BuildAtlas();
   return true;
+}
+
+// A window beside the running game leaves the pointer's shape to the game.
+void NewFrameBeside(bool beside) {
+  ImGuiIO& io = ImGui::GetIO();
+  if (beside)
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  else
+    io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
 }
 
 // The letter after the caption's '&', lower case, or 0.
@@ -109,6 +209,7 @@ int KeyButton(const SDL_KeyboardEvent& key, const RDialogLayout& layout) {
 // size stay right while the modal window holds the messages.
 int ProcessMessages(const RDialogLayout& layout, std::vector<RDialogKey>* keys = nullptr) {
   int result = kDialogNothing;
+  ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
   SDL_Window* window = PlatformMainWindow();
   SDL_Event e;
   bool have = SDL_WaitEventTimeout(&e, 20) != 0;
@@ -160,6 +261,60 @@ int ProcessMessages(const RDialogLayout& layout, std::vector<RDialogKey>* keys =
 
 }  // namespace
 
+int PlatformDialogFont(const std::string& name, int size, bool bold, bool italic) {
+  size = std::clamp(size, 1, kMaxDialogFontSize);
+  std::vector<RDialogFace>& faces = Faces();
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const RDialogFace& f = faces[i];
+    if (f.size == size && f.bold == bold && f.italic == italic && f.name == name) return int(i);
+  }
+  if (Faces().size() >= kMaxDialogFaces) return -1;
+  std::unique_ptr<CFontFace> face = CFontFace::Open(name, size, bold, italic);
+  if (!face) return -1;
+  Faces().push_back({name, size, bold, italic, std::move(face)});
+  return int(Faces().size() - 1);
+}
+
+std::string PlatformDialogText(std::string_view game_text) {
+  std::string out;
+  out.reserve(game_text.size());
+  for (char ch : game_text) {
+    const std::uint32_t c = Cp1252ToUnicode(static_cast<std::uint8_t>(ch));
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string PlatformDialogGameText(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  const char* p = utf8.data();
+  const char* end = p + utf8.size();
+  while (p < end) {
+    unsigned int c = 0;
+    const int n = ImTextCharFromUtf8(&c, p, end);
+    p += std::max(1, n);
+    char byte = '?';
+    if (c < 0x80 || (c >= 0xA0 && c < 0x100)) {
+      byte = static_cast<char>(c);
+    } else {
+      for (int b = 0x80; b < 0xA0; ++b)
+        if (Cp1252ToUnicode(std::uint8_t(b)) == c) byte = static_cast<char>(b);
+    }
+    out += byte;
+  }
+  return out;
+}
+
 std::string PlatformDialogLabel(std::string_view caption) {
   std::string out;
   for (std::size_t i = 0; i < caption.size(); ++i) {
@@ -208,6 +363,7 @@ int PlatformDialogFrame(const RDialogLayout& layout) {
     AddImage(layout.text_background_image, at, ImVec2(at.x + size.x, at.y + size.y));
     ImGui::GetWindowDrawList()->PopClipRect();
   }
+  ImGui::PushFont(FontOf(layout.font));
   if (layout.lines) {
     const std::vector<std::string>& lines = *layout.lines;
     ImGuiListClipper clipper;
@@ -217,9 +373,19 @@ int PlatformDialogFrame(const RDialogLayout& layout) {
         const bool lit = i == layout.highlight_line;
         if (lit) ImGui::PushStyleColor(ImGuiCol_Text, ToImVec(layout.highlight_color));
         ImGui::TextUnformatted(lines[i].data(), lines[i].data() + lines[i].size());
+        if (layout.right && std::size_t(i) < layout.right->size() &&
+            !(*layout.right)[std::size_t(i)].empty()) {
+          const std::string& right = (*layout.right)[std::size_t(i)];
+          const float after =
+              ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
+          const float width = ImGui::CalcTextSize(right.data(), right.data() + right.size()).x;
+          ImGui::SameLine(std::max(after, ImGui::GetWindowContentRegionMax().x - width));
+          ImGui::TextUnformatted(right.data(), right.data() + right.size());
+        }
         if (lit) ImGui::PopStyleColor();
       }
   }
+  ImGui::PopFont();
   // The text box's size is known from the second frame on.
   if (layout.scroll_to_end) g_dialog.scroll_frames = 2;
   if (g_dialog.scroll_frames > 0) {
@@ -353,9 +519,10 @@ char g_input_buffer[1024];
 
 }  // namespace
 
-int PlatformDialogTextHeight(std::string_view text, int wrap_width) {
+int PlatformDialogTextHeight(std::string_view game_text, int wrap_width, int font_number) {
   if (!PlatformDialogAvailable() || !Start()) return 0;
-  ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+  ImFont* font = FontOf(font_number);
+  const std::string text = PlatformDialogText(game_text);
   const ImVec2 size = font->CalcTextSizeA(font->FontSize, 1e9f, float(std::max(1, wrap_width)),
                                           text.data(), text.data() + text.size());
   return int(size.y + 0.999f);
@@ -394,7 +561,10 @@ int PlatformMessageBoxFrame(const RMessageBoxDraw& box, std::string& input,
   ImGui::SetCursorScreenPos(ImVec2(origin.x + float(box.text_x), origin.y + float(box.text_y)));
   ImGui::PushTextWrapPos(float(box.text_x + box.text_w));
   ImGui::PushStyleColor(ImGuiCol_Text, ToImVec(box.text_color));
-  ImGui::TextUnformatted(box.text.data(), box.text.data() + box.text.size());
+  ImGui::PushFont(FontOf(box.text_font));
+  const std::string text = PlatformDialogText(box.text);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopFont();
   ImGui::PopStyleColor();
   ImGui::PopTextWrapPos();
 
@@ -402,17 +572,25 @@ int PlatformMessageBoxFrame(const RMessageBoxDraw& box, std::string& input,
     ImGui::SetCursorScreenPos(ImVec2(origin.x + float(box.input_x), origin.y + float(box.input_y)));
     ImGui::SetNextItemWidth(float(box.input_w));
     if (box.select_input) {
-      const std::size_t n = std::min(input.size(), sizeof g_input_buffer - 1);
-      input.copy(g_input_buffer, n);
+      const std::string shown = PlatformDialogText(input);
+      const std::size_t n = std::min(shown.size(), sizeof g_input_buffer - 1);
+      shown.copy(g_input_buffer, n);
       g_input_buffer[n] = 0;
       ImGui::SetKeyboardFocusHere();
     }
     ImGui::PushStyleColor(ImGuiCol_FrameBg, ToImVec(box.input_background));
     ImGui::PushStyleColor(ImGuiCol_Text, ToImVec(box.input_color));
+    ImGui::PushFont(FontOf(box.input_font));
+    // The line fills the height the layout gave it.
+    ImGui::PushStyleVar(
+        ImGuiStyleVar_FramePadding,
+        ImVec2(4, std::max(0.0f, std::floor((float(box.input_h) - ImGui::GetFontSize()) * 0.5f))));
     ImGui::InputText("##input", g_input_buffer, sizeof g_input_buffer,
                      ImGuiInputTextFlags_AutoSelectAll);
+    ImGui::PopStyleVar();
+    ImGui::PopFont();
     ImGui::PopStyleColor(2);
-    input = g_input_buffer;
+    input = PlatformDialogGameText(g_input_buffer);
   }
 
   for (int i = 0; i < 3; ++i) {
@@ -425,7 +603,9 @@ int PlatformMessageBoxFrame(const RMessageBoxDraw& box, std::string& input,
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0.25f, 0.3f, 0.45f, 1));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0.35f, 0.4f, 0.6f, 1));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0.15f, 0.2f, 0.3f, 1));
-    const std::string label = std::string(b.label) + "##" + std::to_string(i);
+    const std::string shown = PlatformDialogText(b.label);
+    const std::string label = shown + "##" + std::to_string(i);
+    ImGui::PushFont(FontOf(box.button_font));
     if (box.button_images[0] >= 0) {
       // A picture button: picture 2 while pressed with the pointer over it,
       // 1 with the pointer over it, else 0; the text centred on it.
@@ -433,16 +613,17 @@ int PlatformMessageBoxFrame(const RMessageBoxDraw& box, std::string& input,
       const int picture = over && ImGui::IsItemActive() ? 2 : over ? 1 : 0;
       const ImVec2 to(at.x + float(b.w), at.y + float(b.h));
       if (!AddImage(box.button_images[picture], at, to)) AddImage(box.button_images[0], at, to);
-      const ImVec2 text = ImGui::CalcTextSize(b.label.data(), b.label.data() + b.label.size());
-      ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + std::floor((float(b.w) - text.x) * 0.5f),
-                                                 at.y + std::floor((float(b.h) - text.y) * 0.5f)),
+      const ImVec2 size = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size());
+      ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + std::floor((float(b.w) - size.x) * 0.5f),
+                                                 at.y + std::floor((float(b.h) - size.y) * 0.5f)),
                                           ToImColor(over ? box.mouse_color : box.button_color),
-                                          b.label.data(), b.label.data() + b.label.size());
+                                          shown.data(), shown.data() + shown.size());
       if (clicked && result == kDialogNothing) result = i;
     } else if (ImGui::Button(label.c_str(), ImVec2(float(b.w), float(b.h))) &&
                result == kDialogNothing) {
       result = i;
     }
+    ImGui::PopFont();
     ImGui::PopStyleColor(4);
   }
   ImGui::End();
@@ -461,9 +642,16 @@ struct RPiece {
   float width;
 };
 
-void DrawLine(const std::vector<RPiece>& line, int align, float avail, float height) {
-  float total = 0;
-  for (const RPiece& p : line) total += p.width;
+ImFont* SpanFont(const RDialogSpan& span) { return FontOf(span.font); }
+
+// A line of pieces; its height is its tallest font's (or the given one's
+// when empty), and the pieces stand on its bottom.
+void DrawLine(const std::vector<RPiece>& line, int align, float avail, float empty_height) {
+  float total = 0, height = line.empty() ? empty_height : 0;
+  for (const RPiece& p : line) {
+    total += p.width;
+    height = std::max(height, SpanFont(*p.span)->FontSize);
+  }
   const ImVec2 start = ImGui::GetCursorScreenPos();
   float x = start.x;
   if (align == 1) x += std::max(0.0f, (avail - total) * 0.5f);
@@ -471,7 +659,9 @@ void DrawLine(const std::vector<RPiece>& line, int align, float avail, float hei
   ImDrawList* draw = ImGui::GetWindowDrawList();
   for (const RPiece& p : line) {
     const ImU32 color = ToImColor(p.span->color);
-    draw->AddText(ImVec2(x, start.y), color, p.text.data(), p.text.data() + p.text.size());
+    ImFont* font = SpanFont(*p.span);
+    draw->AddText(font, font->FontSize, ImVec2(x, start.y + height - font->FontSize), color,
+                  p.text.data(), p.text.data() + p.text.size());
     if (p.span->underline)
       draw->AddLine(ImVec2(x, start.y + height - 1), ImVec2(x + p.width, start.y + height - 1),
                     color);
@@ -481,11 +671,14 @@ void DrawLine(const std::vector<RPiece>& line, int align, float avail, float hei
 }
 
 void DrawParagraph(const RDialogParagraph& para, float avail) {
-  const float height = ImGui::GetTextLineHeight();
+  // An empty line is as high as the font of the text around it.
+  float height = para.spans.empty() ? FontOf(-1)->FontSize : SpanFont(para.spans[0])->FontSize;
   std::vector<RPiece> line;
   float width = 0;
   for (const RDialogSpan& span : para.spans) {
     std::string_view rest = span.text;
+    ImFont* font = SpanFont(span);
+    height = font->FontSize;
     while (!rest.empty()) {
       if (rest.front() == '\n') {
         DrawLine(line, para.align, avail, height);
@@ -500,7 +693,8 @@ void DrawParagraph(const RDialogParagraph& para, float avail) {
       while (end < rest.size() && rest[end] == ' ') ++end;
       const std::string_view word = rest.substr(0, end);
       rest.remove_prefix(end);
-      const float w = ImGui::CalcTextSize(word.data(), word.data() + word.size()).x;
+      const float w =
+          font->CalcTextSizeA(font->FontSize, 1e9f, 0.0f, word.data(), word.data() + word.size()).x;
       if (!line.empty() && width + w > avail) {
         DrawLine(line, para.align, avail, height);
         line.clear();
@@ -517,8 +711,9 @@ void DrawParagraph(const RDialogParagraph& para, float avail) {
 
 int PlatformDialogPageFrame(const RDialogPage& page, std::vector<RDialogKey>& keys) {
   if (!Start()) return kDialogClosed;
-  int result = ProcessMessages(RDialogLayout{}, &keys);
+  int result = page.beside ? kDialogNothing : ProcessMessages(RDialogLayout{}, &keys);
 
+  NewFrameBeside(page.beside);
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   const float bar = page.framed ? ImGui::GetFrameHeight() : 0.0f;
@@ -586,9 +781,14 @@ bool PlatformDialogPictureLoad(const std::string& path, int& width, int& height)
   return PlatformDialogPictureSet(picture.width, picture.height, picture.pixels.data());
 }
 
+bool PlatformDialogImageHeld(int slot) {
+  return slot >= 0 && slot < kDialogImageSlots && g_dialog.context && g_dialog.images[slot].texture;
+}
+
 int PlatformDialogSplashFrame(const RDialogSplash& splash, std::vector<RDialogKey>& keys) {
   if (!Start()) return kDialogClosed;
-  const int result = ProcessMessages(RDialogLayout{}, &keys);
+  const int result = splash.beside ? kDialogNothing : ProcessMessages(RDialogLayout{}, &keys);
+  NewFrameBeside(splash.beside);
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(float(splash.x), float(splash.y)), ImGuiCond_Always);

@@ -31,8 +31,12 @@ struct RDialogKey {
 struct RDialogLayout {
   std::string_view caption;
   int width = 0, height = 0;  // client pixels, cut to the game window
-  // The text box's lines, in a fixed-pitch font.
+  // The text box's lines (UTF-8), in a fixed-pitch font or in the font
+  // given (PlatformDialogFont); a line may have a second text, drawn
+  // against the box's right edge.
   const std::vector<std::string>* lines = nullptr;
+  const std::vector<std::string>* right = nullptr;
+  int font = -1;
   // Scrolls the text box to its end on this frame.
   bool scroll_to_end = false;
   const RDialogButton* buttons = nullptr;
@@ -52,6 +56,17 @@ struct RDialogLayout {
 // What the player did in one frame.
 inline constexpr int kDialogNothing = -1;
 inline constexpr int kDialogClosed = -2;  // the window's close button
+
+// The windows' fonts: a typeface by name, point size and style, rendered
+// by the font engine as font_add renders it (a name the system does not
+// know gives its default face). The number to give the drawing calls, or
+// -1 for the windows' built-in font when no face can be loaded. Numbers
+// stay valid for the run.
+int PlatformDialogFont(const std::string& name, int size, bool bold, bool italic);
+// Game text (Windows-1252) as the windows take it (UTF-8), and back;
+// characters the code page lacks come back as '?'.
+std::string PlatformDialogText(std::string_view game_text);
+std::string PlatformDialogGameText(std::string_view utf8);
 
 // A caption as drawn: each '&' marks the next letter and is not shown ("&&"
 // shows one '&').
@@ -73,7 +88,7 @@ void PlatformDialogEnd();
 // The message window: a borderless (or captioned) box at a given place with
 // a wrapped text, up to three picture-less buttons and an input line. The
 // caller lays it out; every position is in game-window pixels, every colour
-// 0xAARRGGBB.
+// 0xAARRGGBB; the text, the labels and the input line hold game text.
 struct RMessageBoxButton {
   std::string_view label;          // as drawn, without '&' marks
   int x = 0, y = 0, w = 0, h = 0;  // relative to the box
@@ -81,6 +96,9 @@ struct RMessageBoxButton {
 };
 struct RMessageBoxDraw {
   int x = 0, y = 0, w = 0, h = 0;
+  // The fonts (PlatformDialogFont) of the text, the buttons and the input
+  // line; -1 for the built-in one.
+  int text_font = -1, button_font = -1, input_font = -1;
   bool framed = false;
   std::string_view caption;
   std::uint32_t background = 0xFF000000;
@@ -105,9 +123,9 @@ struct RMessageBoxDraw {
 // line's text is edited in place.
 int PlatformMessageBoxFrame(const RMessageBoxDraw& box, std::string& input,
                             std::vector<RDialogKey>& keys);
-// The height of the text wrapped at the width in the windows' font; 0 when
-// no window can be shown.
-int PlatformDialogTextHeight(std::string_view text, int wrap_width);
+// The height of the game text wrapped at the width in a font of the
+// windows; 0 when no window can be shown.
+int PlatformDialogTextHeight(std::string_view text, int wrap_width, int font = -1);
 // The game window's client size.
 void PlatformDialogScreenSize(int& width, int& height);
 
@@ -118,6 +136,7 @@ struct RDialogSpan {
   std::string_view text;  // UTF-8; a line feed breaks the line
   std::uint32_t color = 0xFF000000;
   bool underline = false;
+  int font = -1;  // PlatformDialogFont, or -1 for the built-in font
 };
 struct RDialogParagraph {
   int align = 0;  // 0 left, 1 centred, 2 right
@@ -129,6 +148,9 @@ struct RDialogPage {
   int x = 0, y = 0, w = 0, h = 0;  // the client area in game-window pixels
   std::uint32_t background = 0xFFFFFFFF;
   const std::vector<RDialogParagraph>* paragraphs = nullptr;
+  // Shown beside the running game: the window messages are left to the
+  // game (no keys are added) and the pointer keeps the game's shape.
+  bool beside = false;
 };
 // Processes the window messages and lays the page out; kDialogClosed for
 // the game window's close button (or the box's), else kDialogNothing. The
@@ -145,6 +167,9 @@ bool PlatformDialogPictureSet(int width, int height, const std::uint32_t* pixels
 // table's background use the others (0xAARRGGBB pixels, rows top down).
 inline constexpr int kDialogImageSlots = 6;
 bool PlatformDialogImageSet(int slot, int width, int height, const std::uint32_t* pixels);
+// Whether a slot holds a picture (the windows' state may have been dropped
+// since it was set).
+bool PlatformDialogImageHeld(int slot);
 // A panel in one colour over the game window, with the picture stretched
 // into a place of it. Processes the window messages; kDialogClosed for the
 // game window's close button, else kDialogNothing; the keys and mouse
@@ -154,6 +179,7 @@ struct RDialogSplash {
   std::uint32_t background = 0xFF000000;
   bool picture = false;
   int px = 0, py = 0, pw = 0, ph = 0;  // the picture, relative to the panel
+  bool beside = false;                 // as for RDialogPage
 };
 int PlatformDialogSplashFrame(const RDialogSplash& splash, std::vector<RDialogKey>& keys);
 

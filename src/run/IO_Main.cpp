@@ -77,6 +77,7 @@ void CharTyped(int c) {
 }
 
 void ButtonDown(int b) {
+  if (g_input_overlays.splash_showing()) g_input_overlays.splash_click();
   if (InputBlocked() || b < 1 || b > kMouseButtons) return;
   g_input.mouse_lastbutton = g_input.mouse_button = b;
   g_input_flags.button_held[b] = true;
@@ -204,25 +205,42 @@ void HandleSpecialKey(int key) {
 
 void InputHandleEvent(const RPlatformEvent& event) {
   switch (event.kind) {
-    case PlatformEventKind::KeyDown: KeyDown(event.key); break;
-    case PlatformEventKind::KeyUp: KeyUp(event.key); break;
-    case PlatformEventKind::Char: CharTyped(event.key); break;
+    case PlatformEventKind::KeyDown:
+      KeyDown(event.key);
+      break;
+    case PlatformEventKind::KeyUp:
+      KeyUp(event.key);
+      break;
+    case PlatformEventKind::Char:
+      CharTyped(event.key);
+      break;
     case PlatformEventKind::MouseMove:
       g_input_flags.client_x = event.x;
       g_input_flags.client_y = event.y;
       break;
-    case PlatformEventKind::MouseDown: ButtonDown(event.button); break;
-    case PlatformEventKind::MouseUp: ButtonUp(event.button); break;
+    case PlatformEventKind::MouseDown:
+      ButtonDown(event.button);
+      break;
+    case PlatformEventKind::MouseUp:
+      ButtonUp(event.button);
+      break;
     case PlatformEventKind::WheelUp:
       if (!InputBlocked()) g_input_flags.wheel_up = true;
       break;
     case PlatformEventKind::WheelDown:
       if (!InputBlocked()) g_input_flags.wheel_down = true;
       break;
-    case PlatformEventKind::Close: CloseButton(); break;
-    case PlatformEventKind::FocusGained: g_input_flags.window_active = true; break;
-    case PlatformEventKind::FocusLost: g_input_flags.window_active = false; break;
-    case PlatformEventKind::Resized: break;
+    case PlatformEventKind::Close:
+      CloseButton();
+      break;
+    case PlatformEventKind::FocusGained:
+      g_input_flags.window_active = true;
+      break;
+    case PlatformEventKind::FocusLost:
+      g_input_flags.window_active = false;
+      break;
+    case PlatformEventKind::Resized:
+      break;
   }
 }
 

@@ -29,17 +29,17 @@ constexpr std::array<int, kKeyCodes> IdentityKeyMap() {
 // The flags and mappings that game code reaches only through functions.
 struct RInputFlags {
   bool key_held[kKeyCodes] = {};
-  bool key_pressed[kKeyCodes] = {};    // this step
-  bool key_released[kKeyCodes] = {};   // this step
+  bool key_pressed[kKeyCodes] = {};   // this step
+  bool key_released[kKeyCodes] = {};  // this step
   std::array<int, kKeyCodes> key_map =
-      IdentityKeyMap();                          // every key code from the window goes through it
-  bool button_held[kMouseButtons + 1] = {};      // indexed 1..3
+      IdentityKeyMap();                      // every key code from the window goes through it
+  bool button_held[kMouseButtons + 1] = {};  // indexed 1..3
   bool button_pressed[kMouseButtons + 1] = {};
   bool button_released[kMouseButtons + 1] = {};
-  bool wheel_up = false, wheel_down = false;     // this step
-  int client_x = 0, client_y = 0;      // the last mouse position over the client area
-  int previous_x = 0, previous_y = 0;  // the mouse in the room at the previous step
-  bool window_active = true;           // the game window has the focus
+  bool wheel_up = false, wheel_down = false;  // this step
+  int client_x = 0, client_y = 0;             // the last mouse position over the client area
+  int previous_x = 0, previous_y = 0;         // the mouse in the room at the previous step
+  bool window_active = true;                  // the game window has the focus
 };
 inline RInputFlags g_input_flags;
 
@@ -51,6 +51,7 @@ struct InputOverlays {
   void (*close_info)() = [] {};
   bool (*splash_showing)() = [] { return false; };
   void (*splash_key)(int key) = [](int) {};
+  void (*splash_click)() = [] {};  // a mouse button pressed
   void (*end_splash)() = [] {};
 };
 inline InputOverlays g_input_overlays;

@@ -16,6 +16,7 @@
 #include "data/Support_Stream.h"
 #include "dialogs/Dialog_Debug.h"
 #include "dialogs/Dialog_File.h"
+#include "dialogs/Dialog_Overlay.h"
 #include "functions/Function_Extensions.h"
 #include "functions/Function_External.h"
 #include "graphics/Graphics_D3D.h"
@@ -276,6 +277,7 @@ bool PrepareGame() {
 void ShutDownGame() {
   // The embedded library needs no release: it was never loaded.
   DebugViewClose();
+  OverlayEnd();  // a window still showing beside the game
   DisplayReleaseDevice();
   SoundEngineClose();
   MplayShutdown();

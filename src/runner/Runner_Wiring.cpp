@@ -19,6 +19,7 @@
 #include "dialogs/Dialog_Info.h"
 #include "dialogs/Dialog_Menu.h"
 #include "dialogs/Dialog_Message.h"
+#include "dialogs/Dialog_Overlay.h"
 #include "dialogs/Dialog_Splash.h"
 #include "functions/Function_Extensions.h"
 #include "functions/Function_Families.h"
@@ -90,6 +91,9 @@ void WireProgram() {
   g_file_dialog_view = FileDialogOnScreen();
   g_menu_view = MenuOnScreen();
   g_game_information_window = &GameInformationShow;
+  // The game information and splashes shown beside the running game take
+  // its keys and clicks while they show.
+  g_input_overlays = OverlayInput();
   g_error_hooks = ErrorChannelHooks{
       .show_window = [](std::string_view message,
                         bool fatal) { return ErrorForm().ShowError(message, fatal); },

@@ -30,6 +30,26 @@ TEST(MessageText, ShortcutIsTheLetterAfterTheLastAmpersand) {
   }
 }
 
+// The window shows game text (Windows-1252) in UTF-8 and gives typed text
+// back in the game's code page, so an answer keeps its accented letters.
+TEST(MessageText, GameTextRoundTripsThroughTheWindows) {
+  const struct {
+    const char* game;
+    const char* shown;
+  } cases[] = {
+      {"caf\xE9", "caf\xC3\xA9"},                  // Latin-1 letter
+      {"\x80 \x99", "\xE2\x82\xAC \xE2\x84\xA2"},  // euro and trade mark signs
+      {"\x81", "\xC2\x81"},                        // a code without a character keeps its code
+      {"plain", "plain"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlatformDialogText(c.game), c.shown) << c.game;
+    EXPECT_EQ(PlatformDialogGameText(c.shown), c.game) << c.game;
+  }
+  // Typed characters the code page lacks, and broken UTF-8, become '?'.
+  EXPECT_EQ(PlatformDialogGameText("\xCE\xA9x\xFF"), "?x?");
+}
+
 TEST(MessageText, IntegerAnswers) {
   const struct {
     const char* text;
