@@ -220,7 +220,8 @@ const RTypePlan& PlanOf(int type) {
 // Gravity and the attractors: the particle's new speed and direction, and
 // the displacement of this step from the attractors that do not add to the
 // speed.
-void Steer(const RParticleSystem& s, const RParticleType& t, RParticle& p, double& dx, double& dy) {
+[[gnu::noinline]] void Steer(const RParticleSystem& s, const RParticleType& t, RParticle& p,
+                             double& dx, double& dy) {
   double vx = std::cos(p.direction * kDegrees) * p.speed;
   double vy = -std::sin(p.direction * kDegrees) * p.speed;
   vx += std::cos(t.gravity_direction * kDegrees) * t.gravity;
@@ -245,7 +246,29 @@ void Steer(const RParticleSystem& s, const RParticleType& t, RParticle& p, doubl
   p.direction = (vx == 0 && vy == 0) ? 0 : NormaliseDegrees(-std::atan2(vy, vx) / kDegrees);
 }
 
-void Move(const RParticleSystem& s, const RTypePlan& plan, RParticle& p) {
+// The step with the wiggles: the speed and direction moved along their
+// triangle waves for this step only.
+[[gnu::noinline]] void MoveWiggling(const RParticleType& t, RParticle& p, double dx, double dy) {
+  const double t1 = ((p.age + 4 * p.seed) % 20) / 5.0;
+  const double t2 = ((p.age + 3 * p.seed) % 24) / 6.0;
+  const double speed = p.speed + t.speed_wiggle * Tri(t1);
+  const double direction = (p.direction + t.direction_wiggle * Tri(t2)) * kDegrees;
+  p.x += std::cos(direction) * speed + dx;
+  p.y += -std::sin(direction) * speed + dy;
+}
+
+// Without wiggles the step is the vector of the speed and direction
+// themselves, the same from step to step while neither changes.
+[[gnu::noinline]] void TurnVelocity(RParticle& p) {
+  const double direction = p.direction * kDegrees;
+  p.vx = std::cos(direction) * p.speed;
+  p.vy = -std::sin(direction) * p.speed;
+  p.v_speed = p.speed;
+  p.v_direction = p.direction;
+}
+
+[[gnu::always_inline]] inline void Move(const RParticleSystem& s, const RTypePlan& plan,
+                                        RParticle& p) {
   p.xprevious = p.x;
   p.yprevious = p.y;
   const RParticleType* t = plan.type;
@@ -255,29 +278,13 @@ void Move(const RParticleSystem& s, const RTypePlan& plan, RParticle& p) {
   p.angle += t->angle_increment;
   double dx = 0, dy = 0;
   if (plan.steered) Steer(s, *t, p, dx, dy);
-  if (plan.wiggles) {
-    const double t1 = ((p.age + 4 * p.seed) % 20) / 5.0;
-    const double t2 = ((p.age + 3 * p.seed) % 24) / 6.0;
-    const double speed = p.speed + t->speed_wiggle * Tri(t1);
-    const double direction = (p.direction + t->direction_wiggle * Tri(t2)) * kDegrees;
-    p.x += std::cos(direction) * speed + dx;
-    p.y += -std::sin(direction) * speed + dy;
-    return;
-  }
-  // Without wiggles the step is the vector of the speed and direction
-  // themselves, the same from step to step while neither changes.
-  if (p.speed != p.v_speed || p.direction != p.v_direction) {
-    const double direction = p.direction * kDegrees;
-    p.vx = std::cos(direction) * p.speed;
-    p.vy = -std::sin(direction) * p.speed;
-    p.v_speed = p.speed;
-    p.v_direction = p.direction;
-  }
+  if (plan.wiggles) return MoveWiggling(*t, p, dx, dy);
+  if (p.speed != p.v_speed || p.direction != p.v_direction) TurnVelocity(p);
   p.x += p.vx + dx;
   p.y += p.vy + dy;
 }
 
-void Grow(const RTypePlan& plan, RParticle& p) {
+[[gnu::always_inline]] inline void Grow(const RTypePlan& plan, RParticle& p) {
   const RParticleType* t = plan.type;
   if (!t) return;
   p.size = std::max(p.size + t->size_increment, 0.0);
