@@ -8,23 +8,34 @@
 // "/0" variants draw nothing (the system is not drawn automatically, the
 // instances are invisible): they time the simulation alone.
 // BM_ParticleUpdate times the update of such a system in this process,
-// without the loop around it.
+// without the loop around it. BM_ParticleDraw and BM_QuadDraw draw one frame
+// of the same 20,000 things in this process on the off-screen device, as
+// particles or as 8 x 8 textured quads (what an instance's sprite draws),
+// and split it: building the vertices (build_ms, our work), handing the
+// batch to the device (submit_ms: upload and the driver's vertex work) and
+// waiting for the pixels (raster_ms: the rasteriser).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "code/Code_Random.h"
+#include "data/Bitmap_Class.h"
 #include "data/Sprite_Class.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Draw.h"
+#include "graphics/Graphics_Texture.h"
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Object.h"
 #include "pack/Pack_Room.h"
 #include "pack/Pack_Sprite.h"
 #include "particles/Particle_System.h"
+#include "platform/Platform_Render.h"
 
 namespace {
 
@@ -147,8 +158,84 @@ void BM_ParticleUpdate(benchmark::State& state) {
   PartTypeDestroy(t);
 }
 
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// One frame drawn by draw(): cleared, the things drawn, the batch handed to
+// the device and a pixel read back (which waits for the drawing), each part
+// timed.
+template <typename Draw>
+void DrawFrames(benchmark::State& state, Draw draw) {
+  CRenderDevice& d = RenderDevice();
+  double build = 0, submit = 0, raster = 0;
+  for (auto _ : state) {
+    DrawClear(0);
+    d.Flush();
+    std::uint32_t pixel = 0;
+    d.ReadPixels(0, 0, 1, 1, &pixel);
+    const auto t0 = Clock::now();
+    draw();
+    const auto t1 = Clock::now();
+    d.Flush();
+    const auto t2 = Clock::now();
+    d.ReadPixels(0, 0, 1, 1, &pixel);
+    const auto t3 = Clock::now();
+    benchmark::DoNotOptimize(pixel);
+    build += Ms(t0, t1), submit += Ms(t1, t2), raster += Ms(t2, t3);
+    state.SetIterationTime((Ms(t0, t3)) / 1000);
+  }
+  const double n = double(state.iterations());
+  state.counters["build_ms"] = build / n;
+  state.counters["submit_ms"] = submit / n;
+  state.counters["raster_ms"] = raster / n;
+}
+
+bool MakeDevice(benchmark::State& state) {
+  if (RenderDevice().Exists() || DisplayCreateDevice(640, 480, false)) return true;
+  state.SkipWithError("no device");
+  return false;
+}
+
+// The benchmark games' particles, drawn by their system.
+void BM_ParticleDraw(benchmark::State& state) {
+  if (!MakeDevice(state)) return;
+  RandomSeed(1);
+  const int ps = PartSystemCreate(), t = PartTypeCreate();
+  PartTypeShape(t, 1);  // disk
+  PartTypeSize(t, 0.125, 0.125, 0, 0);
+  PartTypeSpeed(t, 0.2, 1, 0, 0);
+  PartTypeDirection(t, 0, 360, 0, 0);
+  PartTypeColor1(t, 0x40A0FF);
+  PartTypeLife(t, 1000000000, 1000000000);
+  const int e = PartEmitterCreate(ps);
+  PartEmitterRegion(ps, e, 0, 640, 0, 480, 0, 0);
+  PartEmitterBurst(ps, e, t, kCount);
+  PartSystemUpdate(ps);
+  DrawFrames(state, [ps] { PartSystemDraw(ps); });
+  PartSystemDestroy(ps);
+  PartTypeDestroy(t);
+}
+
+// As many 8 x 8 quads of an 8 x 8 texture at the same kind of places, drawn
+// as the room draws instances' sprites.
+void BM_QuadDraw(benchmark::State& state) {
+  if (!MakeDevice(state)) return;
+  CBitmap32 image(8, 8, 0xFFFF8040u);
+  const int texture = TextureFromBitmap(&image);
+  std::vector<std::pair<double, double>> places;
+  for (int i = 0; i < kCount; ++i) places.emplace_back((i * 37) % 640 + 0.3, (i * 91) % 480 + 0.6);
+  DrawFrames(state, [&] {
+    for (const auto& [x, y] : places) DrawTextureQuadExt(texture, x, y, 1, 1, 0, 0xFFFFFF, 1, 4, 4);
+  });
+}
+
 }  // namespace
 
+BENCHMARK(BM_ParticleDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticleUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Particles20000)
     ->Arg(1)
