@@ -2,9 +2,10 @@
 // room holds 20,000 moving things of 8 x 8 pixels, either live particles of
 // one system (updated and drawn by the loop each step) or instances of one
 // object with a sprite and a speed (moved and drawn by the loop each step).
-// The encore program runs the game for 1 and for 1 + kSteps steps; the
-// difference is kSteps steps without the start-up. The counter
-// steps_per_second is the rate at which the loop can run such steps. The
+// The encore program runs the game for 1 and for 1 + n steps; the
+// difference is n steps without the start-up. The counter steps_per_second
+// is the rate at which the loop can run such steps, cpu_ms_per_step the
+// processor time of a step (every thread, the rasteriser's included). The
 // "/0" variants draw nothing (the system is not drawn automatically, the
 // instances are invisible): they time the simulation alone.
 // BM_ParticleUpdate times the update of such a system in this process,
@@ -15,6 +16,7 @@
 // batch to the device (submit_ms: upload and the driver's vertex work) and
 // waiting for the pixels (raster_ms: the rasteriser).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,7 +42,9 @@
 namespace {
 
 constexpr int kCount = 20000;
-constexpr int kSteps = 20;
+// Steps timed: the runs without drawing take many more, or the start-up's
+// own variation would hide their few milliseconds a step.
+constexpr int kDrawnSteps = 20, kUndrawnSteps = 400;
 
 std::string Save(GameWriter& game) {
   char name[] = "/tmp/encore_bench_XXXXXX";
@@ -106,38 +110,63 @@ std::string WriteInstanceGame(bool drawn) {
   return Save(game);
 }
 
-double RunSeconds(const std::string& game, int steps) {
+// The run's wall time and the processor time it took (all its threads, the
+// rasteriser's included), in seconds; wall -1 when it failed.
+struct RRun {
+  double wall = -1, cpu = 0;
+};
+
+double ChildrenCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+RRun Run(const std::string& game, int steps) {
   const std::string command = std::string("SDL_VIDEODRIVER=offscreen ") + ENCORE_BINARY +
                               " --headless --unthrottled --seed 1 --max-steps " +
                               std::to_string(steps) + " " + game + " > /dev/null 2>&1";
+  const double cpu0 = ChildrenCpu();
   const auto t0 = std::chrono::steady_clock::now();
   const int status = std::system(command.c_str());
   const auto t1 = std::chrono::steady_clock::now();
-  return status == 0 ? std::chrono::duration<double>(t1 - t0).count() : -1;
+  RRun run;
+  run.cpu = ChildrenCpu() - cpu0;
+  if (status == 0) run.wall = std::chrono::duration<double>(t1 - t0).count();
+  return run;
 }
 
-void StepsPerSecond(benchmark::State& state, const std::string& game) {
-  double total = 0;
+// Time per step is the difference between runs of 1 + steps and 1 steps;
+// cpu_ms_per_step is the processor time of the same difference, which a
+// busy machine disturbs less than the wall time.
+void StepsPerSecond(benchmark::State& state, const std::string& game, int steps) {
+  double total = 0, cpu = 0;
   for (auto _ : state) {
-    const double with = RunSeconds(game, 1 + kSteps), without = RunSeconds(game, 1);
-    if (with < 0 || without < 0) {
+    const RRun with = Run(game, 1 + steps), without = Run(game, 1);
+    if (with.wall < 0 || without.wall < 0) {
       state.SkipWithError("the game did not run");
       break;
     }
-    const double per_step = std::max(with - without, 1e-9) / kSteps;
+    const double per_step = std::max(with.wall - without.wall, 1e-9) / steps;
     state.SetIterationTime(per_step);
     total += per_step;
+    cpu += (with.cpu - without.cpu) / steps;
   }
   std::remove(game.c_str());
-  if (state.iterations() > 0)
+  if (state.iterations() > 0) {
     state.counters["steps_per_second"] = static_cast<double>(state.iterations()) / total;
+    state.counters["cpu_ms_per_step"] = cpu * 1000 / static_cast<double>(state.iterations());
+  }
 }
 
 void BM_Particles20000(benchmark::State& state) {
-  StepsPerSecond(state, WriteParticleGame(state.range(0) != 0));
+  const bool drawn = state.range(0) != 0;
+  StepsPerSecond(state, WriteParticleGame(drawn), drawn ? kDrawnSteps : kUndrawnSteps);
 }
 void BM_Instances20000(benchmark::State& state) {
-  StepsPerSecond(state, WriteInstanceGame(state.range(0) != 0));
+  const bool drawn = state.range(0) != 0;
+  StepsPerSecond(state, WriteInstanceGame(drawn), drawn ? kDrawnSteps : kUndrawnSteps);
 }
 
 // One update of a system of kCount particles of the benchmark games' type.
