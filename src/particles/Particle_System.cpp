@@ -183,67 +183,150 @@ bool ActiveRegion(const RParticleRegion& r) { return r.xmin < r.xmax && r.ymin <
 
 // ---- The update, step by step --------------------------------------------------
 
-void AgeParticles(RParticleSystem& s) {
-  const std::size_t count = s.particles.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    RParticle& p = s.particles[i];
-    ++p.age;
-    const RParticleType* t = Slot(g_types, p.type);
-    if (p.age >= p.life) p.alive = false;
-    if (!t) continue;
-    // The particle may move in memory as particles are appended: copy what
-    // is needed first.
-    const double x = p.x, y = p.y;
-    if (!p.alive)
-      AppendParticles(s, x, y, t->death_type, CountToCreate(t->death_number));
-    else
-      AppendParticles(s, x, y, t->step_type, CountToCreate(t->step_number));
-  }
-  RemoveDead(s);
-}
+// What the particles of one type do in a step, worked out once per update
+// from the type, so the pass over the particles tests plain flags and skips
+// what the type does not use.
+struct RTypePlan {
+  const RParticleType* type = nullptr;  // null: the type no longer exists
+  bool steered = false;                 // gravity or the system's attractors set the velocity
+  bool wiggles = false;                 // speed or direction wiggle: the motion changes every step
+  bool colours = false;                 // colour modes that change over the life
+};
 
-void MoveParticles(RParticleSystem& s) {
+// Reused by every update: grows with the type table only.
+std::vector<RTypePlan> g_plans;
+
+void MakePlans(const RParticleSystem& s) {
   bool attractors = false;
   for (const RParticleAttractor& a : s.attractors) attractors = attractors || a.used;
-  for (RParticle& p : s.particles) {
-    const RParticleType* t = Slot(g_types, p.type);
-    p.xprevious = p.x;
-    p.yprevious = p.y;
-    if (!t) continue;
-    p.speed = std::max(p.speed + t->speed_increment, 0.0);
-    p.direction += t->direction_increment;
-    p.angle += t->angle_increment;
-    double dx = 0, dy = 0;
-    if (t->gravity != 0 || attractors) {
-      double vx = std::cos(p.direction * kDegrees) * p.speed;
-      double vy = -std::sin(p.direction * kDegrees) * p.speed;
-      vx += std::cos(t->gravity_direction * kDegrees) * t->gravity;
-      vy -= std::sin(t->gravity_direction * kDegrees) * t->gravity;
-      for (const RParticleAttractor& a : s.attractors) {
-        if (!a.used || a.force == 0 || a.distance == 0) continue;
-        const double ex = a.x - p.x, ey = a.y - p.y;
-        const double e = std::sqrt(ex * ex + ey * ey);
-        if (!(e > 0 && e <= a.distance)) continue;
-        double scale = a.force / e;
-        if (a.kind == 1) scale *= (a.distance - e) / a.distance;
-        if (a.kind == 2) scale *= ((a.distance - e) / a.distance) * ((a.distance - e) / a.distance);
-        if (a.additive) {
-          vx += scale * ex;
-          vy += scale * ey;
-        } else {
-          dx += scale * ex;
-          dy += scale * ey;
-        }
-      }
-      p.speed = std::sqrt(vx * vx + vy * vy);
-      p.direction = (vx == 0 && vy == 0) ? 0 : NormaliseDegrees(-std::atan2(vy, vx) / kDegrees);
+  g_plans.resize(g_types.size());
+  for (std::size_t i = 0; i < g_types.size(); ++i) {
+    const RParticleType& t = g_types[i];
+    RTypePlan& plan = g_plans[i];
+    plan = RTypePlan{};
+    if (!t.used) continue;
+    plan.type = &t;
+    plan.steered = t.gravity != 0 || attractors;
+    plan.wiggles = t.speed_wiggle != 0 || t.direction_wiggle != 0;
+    plan.colours = t.colour_mode == 1 || t.colour_mode == 2;
+  }
+}
+
+const RTypePlan& PlanOf(int type) {
+  static const RTypePlan none;
+  return static_cast<unsigned>(type) < g_plans.size() ? g_plans[static_cast<unsigned>(type)] : none;
+}
+
+// Gravity and the attractors: the particle's new speed and direction, and
+// the displacement of this step from the attractors that do not add to the
+// speed.
+[[gnu::noinline]] void Steer(const RParticleSystem& s, const RParticleType& t, RParticle& p,
+                             double& dx, double& dy) {
+  double vx = std::cos(p.direction * kDegrees) * p.speed;
+  double vy = -std::sin(p.direction * kDegrees) * p.speed;
+  vx += std::cos(t.gravity_direction * kDegrees) * t.gravity;
+  vy -= std::sin(t.gravity_direction * kDegrees) * t.gravity;
+  for (const RParticleAttractor& a : s.attractors) {
+    if (!a.used || a.force == 0 || a.distance == 0) continue;
+    const double ex = a.x - p.x, ey = a.y - p.y;
+    const double e = std::sqrt(ex * ex + ey * ey);
+    if (!(e > 0 && e <= a.distance)) continue;
+    double scale = a.force / e;
+    if (a.kind == 1) scale *= (a.distance - e) / a.distance;
+    if (a.kind == 2) scale *= ((a.distance - e) / a.distance) * ((a.distance - e) / a.distance);
+    if (a.additive) {
+      vx += scale * ex;
+      vy += scale * ey;
+    } else {
+      dx += scale * ex;
+      dy += scale * ey;
     }
-    const double t1 = ((p.age + 4 * p.seed) % 20) / 5.0;
-    const double t2 = ((p.age + 3 * p.seed) % 24) / 6.0;
-    const double speed = p.speed + t->speed_wiggle * Tri(t1);
-    const double direction = (p.direction + t->direction_wiggle * Tri(t2)) * kDegrees;
-    p.x += std::cos(direction) * speed + dx;
-    p.y += -std::sin(direction) * speed + dy;
+  }
+  p.speed = std::sqrt(vx * vx + vy * vy);
+  p.direction = (vx == 0 && vy == 0) ? 0 : NormaliseDegrees(-std::atan2(vy, vx) / kDegrees);
+}
+
+// The step with the wiggles: the speed and direction moved along their
+// triangle waves for this step only.
+[[gnu::noinline]] void MoveWiggling(const RParticleType& t, RParticle& p, double dx, double dy) {
+  const double t1 = ((p.age + 4 * p.seed) % 20) / 5.0;
+  const double t2 = ((p.age + 3 * p.seed) % 24) / 6.0;
+  const double speed = p.speed + t.speed_wiggle * Tri(t1);
+  const double direction = (p.direction + t.direction_wiggle * Tri(t2)) * kDegrees;
+  p.x += std::cos(direction) * speed + dx;
+  p.y += -std::sin(direction) * speed + dy;
+}
+
+// Without wiggles the step is the vector of the speed and direction
+// themselves, the same from step to step while neither changes.
+[[gnu::noinline]] void TurnVelocity(RParticle& p) {
+  const double direction = p.direction * kDegrees;
+  p.vx = std::cos(direction) * p.speed;
+  p.vy = -std::sin(direction) * p.speed;
+  p.v_speed = p.speed;
+  p.v_direction = p.direction;
+}
+
+[[gnu::always_inline]] inline void Move(const RParticleSystem& s, const RTypePlan& plan,
+                                        RParticle& p) {
+  p.xprevious = p.x;
+  p.yprevious = p.y;
+  const RParticleType* t = plan.type;
+  if (!t) return;
+  p.speed = std::max(p.speed + t->speed_increment, 0.0);
+  p.direction += t->direction_increment;
+  p.angle += t->angle_increment;
+  double dx = 0, dy = 0;
+  if (plan.steered) Steer(s, *t, p, dx, dy);
+  if (plan.wiggles) return MoveWiggling(*t, p, dx, dy);
+  if (p.speed != p.v_speed || p.direction != p.v_direction) TurnVelocity(p);
+  p.x += p.vx + dx;
+  p.y += p.vy + dy;
+}
+
+[[gnu::always_inline]] inline void Grow(const RTypePlan& plan, RParticle& p) {
+  const RParticleType* t = plan.type;
+  if (!t) return;
+  p.size = std::max(p.size + t->size_increment, 0.0);
+  if (plan.colours && p.age > 0 && p.life > 0) p.colour = ColourDuringLife(*t, p);
+  p.alpha = AlphaDuringLife(*t, p);
+}
+
+// Ageing, motion and (when `grow`) size, colour and alpha in one pass. The
+// particles made by ageing are appended, not aged, and then moved (and
+// grown) like the others; the dead are dropped as the pass goes, the others
+// keeping their order. Random numbers are drawn by ageing only, in the order
+// of the particles, as in separate passes.
+void AgeMoveGrow(RParticleSystem& s, bool grow) {
+  std::vector<RParticle>& all = s.particles;
+  const std::size_t count = all.size();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const RTypePlan& plan = PlanOf(all[i].type);
+    const bool dies = ++all[i].age >= all[i].life;
+    if (const RParticleType* t = plan.type) {
+      const int number = dies ? t->death_number : t->step_number;
+      if (number != 0)  // appending may move the array
+        AppendParticles(s, all[i].x, all[i].y, dies ? t->death_type : t->step_type,
+                        CountToCreate(number));
+    }
+    if (dies) continue;
+    RParticle& p = all[i];
+    Move(s, plan, p);
+    if (grow) Grow(plan, p);
+    if (kept != i) all[kept] = p;
+    ++kept;
+  }
+  for (std::size_t i = count; i < all.size(); ++i) {
+    RParticle& p = all[i];
+    const RTypePlan& plan = PlanOf(p.type);
+    Move(s, plan, p);
+    if (grow) Grow(plan, p);
+  }
+  if (kept != count) {
+    std::move(all.begin() + static_cast<std::ptrdiff_t>(count), all.end(),
+              all.begin() + static_cast<std::ptrdiff_t>(kept));
+    all.resize(all.size() - (count - kept));
   }
 }
 
@@ -301,16 +384,6 @@ void Destroy(RParticleSystem& s) {
   if (any) RemoveDead(s);
 }
 
-void Grow(RParticleSystem& s) {
-  for (RParticle& p : s.particles) {
-    const RParticleType* t = Slot(g_types, p.type);
-    if (!t) continue;
-    p.size = std::max(p.size + t->size_increment, 0.0);
-    if (p.age > 0 && p.life > 0) p.colour = ColourDuringLife(*t, p);
-    p.alpha = AlphaDuringLife(*t, p);
-  }
-}
-
 // A point of the emitter's region with its shape and distribution.
 void EmitterPoint(const RParticleEmitter& e, double& x, double& y) {
   const RParticleRegion& r = e.region;
@@ -351,12 +424,17 @@ void Stream(RParticleSystem& s) {
 }
 
 void UpdateSystem(RParticleSystem& s) {
-  AgeParticles(s);
-  MoveParticles(s);
+  MakePlans(s);
+  // Changers make particles anew, so size, colour and alpha wait for them;
+  // nothing else between the motion and the growth reads or draws a random
+  // number, so growing in the same pass gives the same particles.
+  const bool grow_later = !s.changers.empty();
+  AgeMoveGrow(s, !grow_later);
   if (!s.deflectors.empty()) Deflect(s);
   if (!s.changers.empty()) Change(s);
   if (!s.destroyers.empty()) Destroy(s);
-  Grow(s);
+  if (grow_later)
+    for (RParticle& p : s.particles) Grow(PlanOf(p.type), p);
   Stream(s);
 }
 

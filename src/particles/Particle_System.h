@@ -9,8 +9,9 @@
 // answer 0 (false); nothing here reports errors.
 //
 // The live particles of a system are one packed array that only grows: an
-// update ages, moves and removes them in place, so a step allocates nothing
-// once the array has reached the largest number of particles it held.
+// update ages, moves, colours and removes them in one pass in place, so a
+// step allocates nothing once the array has reached the largest number of
+// particles it held.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,11 @@ struct RParticle {
   double alpha = 1, size = 1;
   int subimage = 0;
   int seed = 0;
+  // The step's motion (cos d x s, -sin d x s) for the speed and direction
+  // it was worked out from: particles that keep their speed and direction
+  // move by it without working out the angle again.
+  double vx = 0, vy = 0;
+  double v_speed = -1, v_direction = 0;
 };
 
 // Region shapes of emitters, destroyers and changers.

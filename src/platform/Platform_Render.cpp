@@ -162,13 +162,16 @@ struct CRenderDevice::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool video_started_here = false;
-  GLuint program = 0, vao = 0, vbo = 0, sampler = 0;
+  GLuint program = 0, vao = 0, vbo = 0, ibo = 0, sampler = 0;
   GLuint back_fbo = 0, back_color = 0, back_depth = 0;
   std::unordered_map<RTextureHandle, TextureInfo> textures;
   RTextureHandle bound = 0;   // the texture the batch is drawn with
   RTextureHandle wanted = 0;  // the texture of the next primitives
   BatchKind kind = BatchKind::None;
   std::vector<RVertex> batch;
+  // Triangle batches are drawn by index: each vertex of a quad, fan or
+  // strip is stored and shaded once, however many triangles share it.
+  std::vector<std::uint32_t> indices;
   // The sampler state the batch is drawn with. The wanted one (sampler_) and
   // the wanted texture reach OpenGL only when a primitive is drawn under
   // them, so a state or texture set and set back between two draws costs
@@ -342,6 +345,8 @@ bool CRenderDevice::Create(SDL_Window* window, int width, int height) {
                         (void*)offsetof(RVertex, color));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(RVertex, u));
+  glGenBuffers(1, &d.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ibo);  // kept by the vertex array
 
   glGenSamplers(1, &d.sampler);
   glBindSampler(0, d.sampler);
@@ -435,6 +440,7 @@ void CRenderDevice::Release() {
     }
     DropBackBuffer(d.back_fbo, d.back_color, d.back_depth);
     if (d.vbo) glDeleteBuffers(1, &d.vbo);
+    if (d.ibo) glDeleteBuffers(1, &d.ibo);
     if (d.vao) glDeleteVertexArrays(1, &d.vao);
     if (d.sampler) glDeleteSamplers(1, &d.sampler);
     if (d.program) glDeleteProgram(d.program);
@@ -748,25 +754,33 @@ void CRenderDevice::Draw(RPrimitive type, const RVertex* v, int count) {
         b.push_back(v[i + 1]);
       }
       break;
-    case RPrimitive::TriangleList:
-      b.insert(b.end(), v, v + (count - count % 3));
-      break;
-    case RPrimitive::TriangleStrip:
-      // Odd triangles swap their last two vertices: the winding stays that
-      // of the strip and the first vertex (flat shading) stays vertex i.
-      for (int i = 0; i + 2 < count; ++i) {
-        b.push_back(v[i]);
-        b.push_back(v[(i & 1) ? i + 2 : i + 1]);
-        b.push_back(v[(i & 1) ? i + 1 : i + 2]);
+    default: {
+      // The triangles' corners in the order they were always drawn in: the
+      // first corner of each is the one flat shading takes its colour from.
+      auto& index = d.indices;
+      const auto base = static_cast<std::uint32_t>(b.size());
+      if (type == RPrimitive::TriangleList) {
+        const int n = count - count % 3;
+        b.insert(b.end(), v, v + n);
+        for (int i = 0; i < n; ++i) index.push_back(base + std::uint32_t(i));
+        break;
+      }
+      if (count < 3) break;
+      b.insert(b.end(), v, v + count);
+      for (std::uint32_t i = 0; i + 2 < std::uint32_t(count); ++i) {
+        if (type == RPrimitive::TriangleFan) {
+          index.insert(index.end(), {base + i + 1, base + i + 2, base});
+        } else {
+          // Odd triangles of a strip swap their last two vertices: the
+          // winding stays that of the strip and the first vertex (flat
+          // shading) stays vertex i.
+          const bool odd = (i & 1) != 0;
+          index.insert(index.end(),
+                       {base + i, base + (odd ? i + 2 : i + 1), base + (odd ? i + 1 : i + 2)});
+        }
       }
       break;
-    case RPrimitive::TriangleFan:
-      for (int i = 1; i + 1 < count; ++i) {
-        b.push_back(v[i]);
-        b.push_back(v[i + 1]);
-        b.push_back(v[0]);
-      }
-      break;
+    }
   }
 }
 
@@ -780,14 +794,19 @@ void CRenderDevice::Flush() {
   // Fresh storage for every batch: the software rasteriser would otherwise
   // wait for the draws still reading the old contents.
   glBufferData(GL_ARRAY_BUFFER, bytes, d.batch.data(), GL_STREAM_DRAW);
-  const GLint first = 0;
-  const GLenum mode = d.kind == BatchKind::Points  ? GL_POINTS
-                      : d.kind == BatchKind::Lines ? GL_LINES
-                                                   : GL_TRIANGLES;
-  glDrawArrays(mode, first, static_cast<GLsizei>(d.batch.size()));
   ++stats_.batches;
-  stats_.vertices += d.batch.size();
+  if (d.kind == BatchKind::Triangles) {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, d.indices.size() * sizeof(std::uint32_t),
+                 d.indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.indices.size()), GL_UNSIGNED_INT, nullptr);
+    stats_.vertices += d.indices.size();
+  } else {
+    glDrawArrays(d.kind == BatchKind::Points ? GL_POINTS : GL_LINES, 0,
+                 static_cast<GLsizei>(d.batch.size()));
+    stats_.vertices += d.batch.size();
+  }
   d.batch.clear();
+  d.indices.clear();
 }
 
 bool CRenderDevice::ReadPixels(int x, int y, int w, int h, std::uint32_t* out) {

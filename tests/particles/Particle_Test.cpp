@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -449,3 +451,84 @@ TEST_F(Particles, EffectsMakeTheirParticlesAndEffectClearRemovesThem) {
 }
 
 }  // namespace
+
+// A fingerprint of every field of every particle of a system that uses every
+// feature of the update at once: step and death particles, increments,
+// wiggles, gravity, both kinds of attractor, deflectors, changers,
+// destroyers, colours over life and negative start speeds and sizes, with a
+// changer and without one. Its
+// value was taken from the straightforward update; a faster update must give
+// bit for bit the same particles, or games seeded alike would differ.
+std::uint64_t FingerprintOfLivelySystem(bool changer) {
+  RandomSeed(99);
+  const int ps = PartSystemCreate();
+  const int a = PartTypeCreate(), b = PartTypeCreate(), c = PartTypeCreate();
+  PartTypeLife(a, 20, 40);
+  PartTypeSpeed(a, -1, 3, 0.02, 0.3);
+  PartTypeDirection(a, 0, 360, 2, 15);
+  PartTypeGravity(a, 0.05, 270);
+  PartTypeColor2(a, 0x0000FF, 0xFF8800);
+  PartTypeAlpha3(a, 1, 0.25, 0.7);
+  PartTypeSize(a, -0.2, 0.6, 0.01, 0.1);
+  PartTypeOrientation(a, 0, 90, 3, 5, true);
+  PartTypeStep(a, -4, b);
+  PartTypeDeath(a, 2, c);
+  PartTypeLife(b, 10, 30);
+  PartTypeSpeed(b, 0.5, 2, 0, 0);
+  PartTypeDirection(b, 0, 360, 0, 0);
+  PartTypeColor3(b, 0x00FF00, 0xFFFFFF, 0x202020);
+  PartTypeAlpha2(b, 1, 0);
+  PartTypeLife(c, 5, 15);
+  PartTypeSpeed(c, 0, 1.5, -0.05, 0);
+  PartTypeDirection(c, 80, 100, 0, 0);
+  PartTypeColorMix(c, 0x123456, 0xABCDEF);
+  const int e = PartEmitterCreate(ps);
+  PartEmitterRegion(ps, e, 50, 150, 40, 120, kRegionEllipse, 1);
+  PartEmitterStream(ps, e, a, 6);
+  const int e2 = PartEmitterCreate(ps);
+  PartEmitterRegion(ps, e2, 0, 200, 0, 200, kRegionRectangle, 0);
+  PartEmitterStream(ps, e2, b, -2);
+  const int at = PartAttractorCreate(ps);
+  PartAttractorPosition(ps, at, 100, 80);
+  PartAttractorForce(ps, at, 0.4, 60, 1, false);
+  const int at2 = PartAttractorCreate(ps);
+  PartAttractorPosition(ps, at2, 20, 20);
+  PartAttractorForce(ps, at2, 0.1, 40, 2, true);
+  const int d = PartDeflectorCreate(ps);
+  PartDeflectorRegion(ps, d, 0, 200, 150, 170);
+  PartDeflectorFriction(ps, d, 0.1);
+  if (changer) {
+    const int ch = PartChangerCreate(ps);
+    PartChangerRegion(ps, ch, 140, 190, 0, 60, kRegionDiamond);
+    PartChangerTypes(ps, ch, b, c);
+    PartChangerKind(ps, ch, 2);
+  }
+  const int de = PartDestroyerCreate(ps);
+  PartDestroyerRegion(ps, de, 0, 30, 100, 200, kRegionEllipse);
+  std::uint64_t h = 1469598103934665603u;
+  const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211u; };
+  const auto bits = [](double v) {
+    std::uint64_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+  };
+  for (int step = 0; step < 80; ++step) {
+    PartSystemUpdate(ps);
+    if (step % 20 != 19) continue;
+    mix(std::uint64_t(PartParticlesCount(ps)));
+    for (const RParticle& p : PartSystem(ps)->particles) {
+      for (double v :
+           {p.x, p.y, p.xprevious, p.yprevious, p.speed, p.direction, p.angle, p.alpha, p.size})
+        mix(bits(v));
+      for (int v : {p.type, p.age, p.life, int(p.colour), p.subimage, p.seed})
+        mix(std::uint64_t(std::uint32_t(v)));
+    }
+  }
+  return h;
+}
+
+TEST_F(Particles, TheUpdateGivesExactlyTheParticlesItAlwaysGave) {
+  EXPECT_EQ(FingerprintOfLivelySystem(true), 18092458216690545700u);
+  PartResetAll();
+  EXPECT_EQ(FingerprintOfLivelySystem(false), 16865798866187419226u);
+}
