@@ -571,10 +571,14 @@ int EvalNode(RExecution& ctx, const RToken& node, RValue& out) {
 [[gnu::always_inline]] inline int Condition(RExecution& ctx, const RToken& statement,
                                             const RToken& node, const char* message,
                                             double& value) {
-  // `local < constant` is computed here, without a call.
+  // `local < constant` and `operand < constant` are computed here, without
+  // a call.
   constexpr RNodeNumber kLocalLess = NumBinary<OPERATOR_LESS, SHAPE_LOCAL_CONSTANT>;
+  constexpr RNodeNumber kLess = NumBinary<OPERATOR_LESS, SHAPE_CONSTANT_RIGHT>;
   if (node.number == kLocalLess) {
     if (kLocalLess(ctx, node, value)) return STATUS_NORMAL;
+  } else if (node.number == kLess) {
+    if (kLess(ctx, node, value)) return STATUS_NORMAL;
   } else if (node.number && node.number(ctx, node, value)) {
     return STATUS_NORMAL;
   }
@@ -1166,7 +1170,7 @@ int AssignPlain(RExecution& ctx, const RToken& node, RValue& result) {
 
 // The same for a local of the frame, which a plain assignment creates.
 template <int ASSIGN>
-int AssignLocal(RExecution& ctx, const RToken& node, RValue& result) {
+[[gnu::always_inline]] inline int AssignLocal(RExecution& ctx, const RToken& node, RValue& result) {
   const RToken& expression = node.child(1);
   double v;
   const bool real = expression.number == NumLocalCell<1>
@@ -1209,7 +1213,7 @@ std::pair<RNodeRun, RNodeRun> InPlaceAssignments(int assignment) {
 // indices: the value is evaluated after the indices, as always. A real
 // written to a cell that exists is written in place.
 template <int N>
-int AssignCell(RExecution& ctx, const RToken& node, RValue& result) {
+[[gnu::always_inline]] inline int AssignCell(RExecution& ctx, const RToken& node, RValue& result) {
   const RToken& variable = node.child(0);
   int index;
   if (!CellIndex<N>(ctx, variable, index)) return Assign(ctx, node, result);
@@ -1244,6 +1248,16 @@ int AssignCell(RExecution& ctx, const RToken& node, RValue& result) {
 
 // STEP: the increment is `local += constant` (bound only then), done in
 // place while the local holds a real; the general assignment otherwise.
+// Runs the statement of a loop; the commonest (a compound or plain
+// assignment to a local, a write to a cell of a local array) without a call.
+[[gnu::always_inline]] inline int RunLoopStatement(RExecution& ctx, const RToken& body,
+                                                   RValue& result) {
+  if (body.exec == AssignLocal<TOKEN_ASSIGN_PLUS>)
+    return AssignLocal<TOKEN_ASSIGN_PLUS>(ctx, body, result);
+  if (body.exec == AssignCell<1>) return AssignCell<1>(ctx, body, result);
+  return Exec(ctx, body, result);
+}
+
 template <bool STEP>
 int ExecFor(RExecution& ctx, const RToken& node, RValue& result) {
   RValue scratch;
@@ -1257,7 +1271,7 @@ int ExecFor(RExecution& ctx, const RToken& node, RValue& result) {
     status = Condition(ctx, node, condition_node, "Expression expected", condition);
     if (status != STATUS_NORMAL) return status;
     if (!RealIsTrue(condition)) return STATUS_NORMAL;
-    status = Exec(ctx, body, result);
+    status = RunLoopStatement(ctx, body, result);
     if (status == STATUS_BREAK) return STATUS_NORMAL;
     if (status != STATUS_NORMAL && status != STATUS_CONTINUE) return status;
     if constexpr (STEP) {
@@ -1276,7 +1290,7 @@ int ExecFor(RExecution& ctx, const RToken& node, RValue& result) {
 
 // A return whose value is side-effect-free: a real is returned without a
 // call.
-int ExecReturnNumber(RExecution& ctx, const RToken& node, RValue& result) {
+inline int ExecReturnNumber(RExecution& ctx, const RToken& node, RValue& result) {
   const RToken& value = node.child(0);
   double v;
   if (NumberOf(ctx, value, v)) {
@@ -1291,7 +1305,12 @@ int ExecIf(RExecution& ctx, const RToken& node, RValue& result) {
   const int status = Condition(ctx, node, node.child(0), "Expression expected", condition);
   if (status != STATUS_NORMAL) return status;
   // Strictly above 0.5, whereas loops go on at 0.5 itself.
-  if (condition > 0.5) return Exec(ctx, node.child(1), result);
+  if (condition > 0.5) {
+    // A guard that returns a plain value is run without a call.
+    const RToken& then = node.child(1);
+    if (then.exec == ExecReturnNumber) return ExecReturnNumber(ctx, then, result);
+    return Exec(ctx, then, result);
+  }
   if (node.count > 2) return Exec(ctx, node.child(2), result);
   return STATUS_NORMAL;
 }
@@ -1505,6 +1524,15 @@ inline bool RunCompiled(CInstance* self, CInstance* other, const CCode* code, RV
   return RunNested(self, other, code, result) != STATUS_ERROR;
 }
 
+// The game's scripts. The store is one object for the program's whole
+// life, so its address is asked for once.
+constinit CResourceStore<CScript>* g_script_store = nullptr;
+inline CResourceStore<CScript>& ScriptStore() {
+  if (!g_script_store) [[unlikely]]
+    g_script_store = &Scripts();
+  return *g_script_store;
+}
+
 // A script call that the fast way does not take: whatever the general way
 // makes of it (nothing, or an error).
 [[gnu::noinline]] int CallScriptGeneral(RExecution& ctx, const RToken& node, RValue* args,
@@ -1543,7 +1571,7 @@ int CallScriptNode(RExecution& ctx, const RToken& node, RValue& out) {
     if (status != STATUS_NORMAL) return status;
   }
   const int index = node.id - kScriptIdBase;
-  const CScript* script = Scripts().Get(index);
+  const CScript* script = ScriptStore().Get(index);
   const CCode* code = script ? script->code.get() : nullptr;
   if (!code || !code->IsCompiled() || code->Kind() != CODE_PROGRAM) [[unlikely]]
     return CallScriptGeneral(ctx, node, slots->values, out);
