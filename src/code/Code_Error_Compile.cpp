@@ -61,6 +61,7 @@ void CompileErrorInText(std::string_view text, bool expression, int position,
                         std::string_view message) {
   CompileErrorState& state = State();
   if (state.formed) return;
+  g_compile_error_written = true;
   state.formed = true;
   state.message = FormatCompileError(text, expression, position, message);
 }
@@ -69,6 +70,7 @@ void CompileError(const CCode* code, int position, std::string_view message) {
   CompileErrorState& state = State();
   if (state.formed) return;
   if (!code) {
+    g_compile_error_written = true;
     state.formed = true;
     state.message = message;
     return;
@@ -84,9 +86,11 @@ void ClearCompileError() {
   CompileErrorState& state = State();
   state.formed = false;
   state.message.clear();
+  g_compile_error_written = false;
 }
 
 void PrefixCompileError(std::string_view prefix) {
   std::string& message = State().message;
+  g_compile_error_written = true;
   message.insert(0, prefix);
 }

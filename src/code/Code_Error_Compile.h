@@ -30,6 +30,14 @@ const std::string& CompileErrorMessage();
 // Clears the formed flag and the message (start of a compile phase, of an
 // execution, and after a report).
 void ClearCompileError();
+
+// Whether the channel may hold a flag or a message: set by whatever writes
+// to it, reset by ClearCompileError, so that code run very often (a script
+// call) clears the channel only when there is something to clear.
+inline bool g_compile_error_written = false;
+inline void ClearCompileErrorIfWritten() {
+  if (g_compile_error_written) ClearCompileError();
+}
 // Puts `prefix` in front of the formed message (nested script calls stack
 // their names this way).
 void PrefixCompileError(std::string_view prefix);

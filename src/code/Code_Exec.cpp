@@ -59,7 +59,7 @@ struct RFrame {
   CVariableList extra;
   std::size_t in_use = 0;  // slots the running code may touch
 
-  void Release() {
+  [[gnu::noinline]] void Release() {
     for (std::size_t i = 0; i < in_use; ++i) {
       RLocalSlot& slot = slots[i];
       if (!slot.exists) continue;
@@ -571,10 +571,14 @@ int EvalNode(RExecution& ctx, const RToken& node, RValue& out) {
 [[gnu::always_inline]] inline int Condition(RExecution& ctx, const RToken& statement,
                                             const RToken& node, const char* message,
                                             double& value) {
-  // `local < constant` is computed here, without a call.
+  // `local < constant` and `operand < constant` are computed here, without
+  // a call.
   constexpr RNodeNumber kLocalLess = NumBinary<OPERATOR_LESS, SHAPE_LOCAL_CONSTANT>;
+  constexpr RNodeNumber kLess = NumBinary<OPERATOR_LESS, SHAPE_CONSTANT_RIGHT>;
   if (node.number == kLocalLess) {
     if (kLocalLess(ctx, node, value)) return STATUS_NORMAL;
+  } else if (node.number == kLess) {
+    if (kLess(ctx, node, value)) return STATUS_NORMAL;
   } else if (node.number && node.number(ctx, node, value)) {
     return STATUS_NORMAL;
   }
@@ -891,33 +895,70 @@ int ArgumentSlotOf(int id) {
   return node.number(ctx, node, out);
 }
 
+// A real as an array index, rounded as every integer conversion rounds
+// (halves to even); false when it is outside 0 .. kArrayDimension - 1.
+[[gnu::always_inline]] inline bool ArrayIndexOf(double real, int& k) {
+  if (real >= 0.0 && real < kArrayDimension - 0.5) {
+    // Adding and removing 2^52 rounds a non-negative real to an integer.
+    constexpr double kTwo52 = 4503599627370496.0;
+    k = static_cast<int>((real + kTwo52) - kTwo52);
+    return true;
+  }
+  const std::int64_t r = RealToInt64(real);
+  if (r < 0 || r >= kArrayDimension) return false;
+  k = static_cast<int>(r);
+  return true;
+}
+
 // The flattened index of a local array cell with N side-effect-free indices
 // (1 or 2); false when an index is not a real or out of range.
 template <int N>
-inline bool CellIndex(RExecution& ctx, const RToken& node, int& index) {
+[[gnu::always_inline]] inline bool CellIndex(RExecution& ctx, const RToken& node, int& index) {
   index = 0;
   for (int i = 1; i <= N; ++i) {
     const RToken& child = node.child(i);
     double real;
     if (!NumberOf(ctx, child, real)) return false;
-    const std::int64_t k = RealToInt64(real);
-    if (k < 0 || k >= kArrayDimension) return false;
-    index = index * kArrayDimension + static_cast<int>(k);
+    int k;
+    if (!ArrayIndexOf(real, k)) return false;
+    index = index * kArrayDimension + k;
   }
   return true;
 }
 
+// The cell of a local's array at the flattened index of N indices (0 is the
+// plain value), or null when it does not exist. One index is a column of
+// the first row.
+template <int N>
+[[gnu::always_inline]] inline const RValue* FindLocalCell(const RLocalSlot& slot, int index) {
+  if (index == 0) return &slot.value;
+  if constexpr (N == 1) {
+    if (slot.rows == 0) return nullptr;
+    const std::vector<RValue>& cells = slot.array[0];
+    const auto column = static_cast<std::size_t>(index);
+    return column < cells.size() ? &cells[column] : nullptr;
+  } else {
+    return FindCell(slot, index);
+  }
+}
+
 // A cell of a local array with N side-effect-free indices.
 template <int N>
-bool NumLocalCell(RExecution& ctx, const RToken& node, double& out) {
+[[gnu::always_inline]] inline bool LocalCellNumber(RExecution& ctx, const RToken& node,
+                                                   double& out) {
   int index;
   if (!CellIndex<N>(ctx, node, index)) return false;
   const RLocalSlot& slot = ctx.frame->slots[static_cast<std::size_t>(node.slot)];
   if (!slot.exists) return false;
-  const RValue* v = index == 0 ? &slot.value : FindCell(slot, index);
+  const RValue* v = FindLocalCell<N>(slot, index);
   if (!v || v->kind != VALUE_REAL) return false;
   out = v->real;
   return true;
+}
+
+template <int N>
+bool NumLocalCell(RExecution& ctx, const RToken& node, double& out) {
+  return LocalCellNumber<N>(ctx, node, out);
 }
 
 template <int OP>
@@ -1129,11 +1170,11 @@ int AssignPlain(RExecution& ctx, const RToken& node, RValue& result) {
 
 // The same for a local of the frame, which a plain assignment creates.
 template <int ASSIGN>
-int AssignLocal(RExecution& ctx, const RToken& node, RValue& result) {
+[[gnu::always_inline]] inline int AssignLocal(RExecution& ctx, const RToken& node, RValue& result) {
   const RToken& expression = node.child(1);
   double v;
   const bool real = expression.number == NumLocalCell<1>
-                        ? NumLocalCell<1>(ctx, expression, v)
+                        ? LocalCellNumber<1>(ctx, expression, v)
                         : expression.number && NumberOf(ctx, expression, v);
   if (real) {
     RLocalSlot& slot = ctx.frame->slots[static_cast<std::size_t>(node.child(0).slot)];
@@ -1172,7 +1213,7 @@ std::pair<RNodeRun, RNodeRun> InPlaceAssignments(int assignment) {
 // indices: the value is evaluated after the indices, as always. A real
 // written to a cell that exists is written in place.
 template <int N>
-int AssignCell(RExecution& ctx, const RToken& node, RValue& result) {
+[[gnu::always_inline]] inline int AssignCell(RExecution& ctx, const RToken& node, RValue& result) {
   const RToken& variable = node.child(0);
   int index;
   if (!CellIndex<N>(ctx, variable, index)) return Assign(ctx, node, result);
@@ -1182,8 +1223,9 @@ int AssignCell(RExecution& ctx, const RToken& node, RValue& result) {
     result.SetReal(v);
     RLocalSlot& slot = ctx.frame->slots[static_cast<std::size_t>(variable.slot)];
     if (slot.exists && index != 0) {
-      const auto row = static_cast<std::size_t>(index / kArrayDimension);
-      const auto column = static_cast<std::size_t>(index % kArrayDimension);
+      // One index is a column of the first row.
+      const auto row = N == 1 ? 0 : static_cast<std::size_t>(index / kArrayDimension);
+      const auto column = static_cast<std::size_t>(N == 1 ? index : index % kArrayDimension);
       if (row < slot.rows) {
         std::vector<RValue>& cells = slot.array[row];
         if (column < cells.size()) {
@@ -1206,6 +1248,16 @@ int AssignCell(RExecution& ctx, const RToken& node, RValue& result) {
 
 // STEP: the increment is `local += constant` (bound only then), done in
 // place while the local holds a real; the general assignment otherwise.
+// Runs the statement of a loop; the commonest (a compound or plain
+// assignment to a local, a write to a cell of a local array) without a call.
+[[gnu::always_inline]] inline int RunLoopStatement(RExecution& ctx, const RToken& body,
+                                                   RValue& result) {
+  if (body.exec == AssignLocal<TOKEN_ASSIGN_PLUS>)
+    return AssignLocal<TOKEN_ASSIGN_PLUS>(ctx, body, result);
+  if (body.exec == AssignCell<1>) return AssignCell<1>(ctx, body, result);
+  return Exec(ctx, body, result);
+}
+
 template <bool STEP>
 int ExecFor(RExecution& ctx, const RToken& node, RValue& result) {
   RValue scratch;
@@ -1219,7 +1271,7 @@ int ExecFor(RExecution& ctx, const RToken& node, RValue& result) {
     status = Condition(ctx, node, condition_node, "Expression expected", condition);
     if (status != STATUS_NORMAL) return status;
     if (!RealIsTrue(condition)) return STATUS_NORMAL;
-    status = Exec(ctx, body, result);
+    status = RunLoopStatement(ctx, body, result);
     if (status == STATUS_BREAK) return STATUS_NORMAL;
     if (status != STATUS_NORMAL && status != STATUS_CONTINUE) return status;
     if constexpr (STEP) {
@@ -1236,12 +1288,29 @@ int ExecFor(RExecution& ctx, const RToken& node, RValue& result) {
   }
 }
 
+// A return whose value is side-effect-free: a real is returned without a
+// call.
+inline int ExecReturnNumber(RExecution& ctx, const RToken& node, RValue& result) {
+  const RToken& value = node.child(0);
+  double v;
+  if (NumberOf(ctx, value, v)) {
+    result.SetReal(v);
+    return STATUS_EXIT;
+  }
+  return ExecReturn(ctx, node, result);
+}
+
 int ExecIf(RExecution& ctx, const RToken& node, RValue& result) {
   double condition = 0;
   const int status = Condition(ctx, node, node.child(0), "Expression expected", condition);
   if (status != STATUS_NORMAL) return status;
   // Strictly above 0.5, whereas loops go on at 0.5 itself.
-  if (condition > 0.5) return Exec(ctx, node.child(1), result);
+  if (condition > 0.5) {
+    // A guard that returns a plain value is run without a call.
+    const RToken& then = node.child(1);
+    if (then.exec == ExecReturnNumber) return ExecReturnNumber(ctx, then, result);
+    return Exec(ctx, then, result);
+  }
   if (node.count > 2) return Exec(ctx, node.child(2), result);
   return STATUS_NORMAL;
 }
@@ -1366,7 +1435,7 @@ void BindNode(RToken& node) {
       node.exec = ExecRepeat;
       break;
     case NODE_RETURN:
-      node.exec = ExecReturn;
+      node.exec = node.count == 1 && node.child(0).number ? ExecReturnNumber : ExecReturn;
       break;
     default:
       break;
@@ -1399,48 +1468,92 @@ bool Execute(CInstance* self, CInstance* other, const CCode* code, RValue& resul
 
 namespace {
 
-// Runs compiled code that is not a constant expression, for self and other
-// (both present), with the code's locals on the frame of the next execution
-// level.
-inline bool RunCompiled(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
+[[gnu::cold, gnu::noinline]] void NestedTooDeeply() { throw StepAbort("code nested too deeply"); }
+
+// Runs the root of compiled code that is not a constant expression.
+[[gnu::always_inline]] inline int RunRoot(RExecution& ctx, const CCode* code, RValue& result) {
+  const RToken& root = *code->Root();
+  if (root.kind == NODE_BLOCK && !code->IsExpression()) {
+    // The statements of the program, run as its block runs them.
+    for (int i = 0; i < root.count; ++i) {
+      const RToken& statement = root.child(i);
+      const int status = statement.exec(ctx, statement, result);
+      if (status != STATUS_NORMAL) return status;
+    }
+    return STATUS_NORMAL;
+  }
+  if (code->IsExpression()) return Eval(ctx, root, result);
+  if (root.kind == NODE_EMPTY_PROGRAM) return STATUS_NORMAL;
+  return Fail(ctx, root.position, "This is not a program.");
+}
+
+// Runs compiled code on the frame of the next execution level, below a
+// running execution (depth at least 1): beyond the deepest nesting, or past
+// the stack budget, the step is abandoned.
+[[gnu::always_inline]] inline int RunNested(CInstance* self, CInstance* other, const CCode* code,
+                                            RValue& result) {
   ExecBuffers& buffers = Buffers();
   const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  if (buffers.execute_depth == 0) {
-    buffers.stack_base = here;
-  } else if (buffers.execute_depth >= kMaxExecuteDepth ||
-             buffers.stack_base - here > kStackBudget) {
-    throw StepAbort("code nested too deeply");
-  }
+  if (buffers.execute_depth >= kMaxExecuteDepth || buffers.stack_base - here > kStackBudget)
+      [[unlikely]]
+    NestedTooDeeply();
   DepthGuard guard(buffers.execute_depth);
   // The locals live for this execution only; the frame of this level keeps
   // its storage for the next.
   RFrame* frame = FrameFor(buffers.execute_depth - 1);
   const auto locals = static_cast<std::size_t>(code->LocalCount());
-  if (frame->slots.size() < locals) frame->slots.resize(locals);
+  if (locals > 0 && frame->slots.size() < locals) frame->slots.resize(locals);
   frame->in_use = locals;
   struct FrameRelease {
     RFrame* frame;
-    ~FrameRelease() {
+    [[gnu::always_inline]] ~FrameRelease() {
       if (frame->in_use > 0 || frame->extra.Count() > 0) frame->Release();
     }
   } release{frame};
   RExecution ctx{self, other, frame, code};
-  const RToken& root = *code->Root();
-  int status;
-  if (code->IsExpression())
-    status = Eval(ctx, root, result);
-  else if (root.kind == NODE_EMPTY_PROGRAM)
-    status = STATUS_NORMAL;
-  else if (root.kind == NODE_BLOCK)
-    status = Exec(ctx, root, result);
-  else
-    status = Fail(ctx, root.position, "This is not a program.");
-  return status != STATUS_ERROR;
+  return RunRoot(ctx, code, result);
+}
+
+// Runs compiled code that is not a constant expression, for self and other
+// (both present), with the code's locals on the frame of the next execution
+// level.
+inline bool RunCompiled(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
+  ExecBuffers& buffers = Buffers();
+  if (buffers.execute_depth == 0)
+    buffers.stack_base = static_cast<const char*>(__builtin_frame_address(0));
+  return RunNested(self, other, code, result) != STATUS_ERROR;
+}
+
+// The game's scripts. The store is one object for the program's whole
+// life, so its address is asked for once.
+constinit CResourceStore<CScript>* g_script_store = nullptr;
+inline CResourceStore<CScript>& ScriptStore() {
+  if (!g_script_store) [[unlikely]]
+    g_script_store = &Scripts();
+  return *g_script_store;
+}
+
+// A script call that the fast way does not take: whatever the general way
+// makes of it (nothing, or an error).
+[[gnu::noinline]] int CallScriptGeneral(RExecution& ctx, const RToken& node, RValue* args,
+                                        RValue& out) {
+  out.SetReal(0.0);
+  if (!CallFunction(node.id, ctx.self, ctx.other, args, node.count, out)) return STATUS_ERROR;
+  return STATUS_NORMAL;
+}
+
+[[gnu::cold, gnu::noinline]] int ScriptCallFailed(int index, RValue& out) {
+  out.SetString(RString("ERROR"));
+  ScriptFailed(index);
+  return STATUS_ERROR;
 }
 
 // A call of one of the game's scripts, made as CallFunction makes it but
 // without setting the arguments aside: they are evaluated into the argument
-// slots of this call level, and the script runs on those slots.
+// slots of this call level, and the script runs on those slots. Nothing the
+// call cannot touch is set up or cleared: the error channel only when
+// something was written to it, the frame's slots only when the script has
+// locals.
 int CallScriptNode(RExecution& ctx, const RToken& node, RValue& out) {
   ExecBuffers& buffers = Buffers();
   DepthGuard guard(buffers.call_depth);
@@ -1457,21 +1570,17 @@ int CallScriptNode(RExecution& ctx, const RToken& node, RValue& out) {
     const int status = Eval(ctx, argument, slots->values[i]);
     if (status != STATUS_NORMAL) return status;
   }
-  out.SetReal(0.0);
   const int index = node.id - kScriptIdBase;
-  const CScript* script = Scripts().Get(index);
+  const CScript* script = ScriptStore().Get(index);
   const CCode* code = script ? script->code.get() : nullptr;
-  if (!code || !code->IsCompiled() || code->Kind() != CODE_PROGRAM || !ctx.self || !ctx.other) {
-    // Whatever the general way makes of it (nothing, or an error).
-    if (!CallFunction(node.id, ctx.self, ctx.other, slots->values, argc, out)) return STATUS_ERROR;
-    return STATUS_NORMAL;
-  }
+  if (!code || !code->IsCompiled() || code->Kind() != CODE_PROGRAM) [[unlikely]]
+    return CallScriptGeneral(ctx, node, slots->values, out);
   ArgumentScope scope(slots, argc);
-  ClearCompileError();
-  if (RunCompiled(ctx.self, ctx.other, code, out)) return STATUS_NORMAL;
-  out.SetString(RString("ERROR"));
-  ScriptFailed(index);
-  return STATUS_ERROR;
+  ClearCompileErrorIfWritten();
+  out.SetReal(0.0);
+  if (RunNested(ctx.self, ctx.other, code, out) != STATUS_ERROR) [[likely]]
+    return STATUS_NORMAL;
+  return ScriptCallFailed(index, out);
 }
 
 }  // namespace

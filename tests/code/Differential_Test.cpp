@@ -104,8 +104,18 @@ std::string RunOnce(const CCode& code, bool reference) {
 }
 
 // The scripts the programs call: they read and write their argument slots
-// (past the ones passed too), recurse, keep locals and fail on strings.
+// (past the ones passed too), recurse (with one or several arguments, and
+// twice in one expression), keep locals, end with exit part way, and fail on
+// strings, also two calls deep.
 const std::pair<const char*, const char*> kScripts[] = {
+    {"diff_fib",
+     "if (argument0 < 2 || argument0 > 8) return argument0; "
+     "return diff_fib(argument0 - 1) + diff_fib(argument0 - 2);"},
+    {"diff_three",
+     "if (argument2 <= 0 || argument2 > 5) return argument0 - argument1; "
+     "return diff_three(argument1, argument0 + 1, argument2 - 1) * 2 + argument2;"},
+    {"diff_exit", "if argument0 exit; diff_out(argument1); return argument1;"},
+    {"diff_deep", "return diff_sum(argument0, 1) * diff_sum(argument1, argument0);"},
     {"diff_sum", "return argument0 + argument1;"},
     {"diff_args",
      "diff_out(argument0, argument1, argument2, argument[1], argument5); argument2 = argument0; "
@@ -152,7 +162,18 @@ class Generator {
   }
 
   std::string Index() {
-    static const char* const kIndices[] = {"0", "1", "2", "3", "i0", "j1", "b", "-1", "'s'", "1.5"};
+    static const char* const kIndices[] = {"0",
+                                           "1",
+                                           "2",
+                                           "3",
+                                           "i0",
+                                           "j1",
+                                           "b",
+                                           "-1",
+                                           "'s'",
+                                           "1.5",
+                                           "diff_fib(i0 + 1)",
+                                           "diff_sum(b, 1)"};
     return Pick(kIndices);
   }
 
@@ -183,7 +204,9 @@ class Generator {
     static const char* const kConstants[] = {"0",  "1",         "2",         "0.5",
                                              "3",  "7",         "-2",        "'ab'",
                                              "''", "argument0", "argument1", "argument[1]"};
-    static const char* const kScriptCalls[] = {"diff_sum(", "diff_args(", "diff_rec(2, "};
+    static const char* const kScriptCalls[] = {"diff_sum(",     "diff_args(", "diff_rec(2, ",
+                                               "diff_fib(",     "diff_exit(", "diff_deep(",
+                                               "diff_three(1, "};
     static const char* const kBinary[] = {
         "+",  "-",  "*",  "/", "div", "mod", "<",  "<=", "==", "!=", ">=", ">",
         "&&", "||", "^^", "|", "&",   "^",   "<<", ">>", "=",  "+",  "-",  "*"};
@@ -222,6 +245,9 @@ class Generator {
       case 1:
         return Variable() + " " + Pick(kAssign) + " " + Expression(0) + ";";
       case 2:
+        if (Chance(30))
+          return std::string(Chance(50) ? "diff_exit(" : "diff_three(") + Expression(0) + ", " +
+                 Expression(0) + ", " + Expression(0) + ");";
         return "diff_out(" + Expression(0) + ", " + Expression(0) + ");";
       case 3:
         return "if " + Expression(1) + " " + Block(depth) +

@@ -15,10 +15,20 @@
 #include "code/Variable_Class.h"
 #include "pack/Pack_Game.h"
 #include "pack/Pack_Script.h"
+#include "support/Test_Main.h"
 
 using namespace std::literals;
 
 namespace {
+
+// leave_error(): leaves a message formed in the error channel and returns
+// normally, as a function that keeps a failure's message for its caller does.
+void F_LeaveError(CInstance*, CInstance*, int, RValue&, RValue*) {
+  CompileErrorInText("stale", false, 1, "stale message");
+}
+
+[[maybe_unused]] const bool kFunctions =
+    RegisterForTests([] { RegisterFunction("leave_error", &F_LeaveError, 0); });
 
 // A stand-in for an instance: only its variables.
 struct FakeInstance {
@@ -213,6 +223,19 @@ TEST_F(Scripts, FailuresStackScriptNames) {
   RValue result = CallWith("outer", {});
   EXPECT_FALSE(last_ok_);
   EXPECT_EQ(result.str.view(), "ERROR");
+  const std::string& message = CompileErrorMessage();
+  EXPECT_EQ(message.rfind("In script outer:\rIn script inner:\r", 0), 0u) << message;
+  EXPECT_NE(message.find("Unknown variable undefined_thing"), std::string::npos) << message;
+}
+
+// A script called from code reports its own failure, whatever an earlier
+// call left in the error channel.
+TEST_F(Scripts, FailureInACallFromCodeFormsItsOwnMessage) {
+  Load({{"outer", "return inner();"}, {"inner", "return undefined_thing;"}});
+  CCode code("leave_error(); return outer();", false);
+  ASSERT_TRUE(code.Compile()) << CompileErrorMessage();
+  RValue result;
+  EXPECT_FALSE(Execute(AsInstance(self_), AsInstance(self_), &code, result));
   const std::string& message = CompileErrorMessage();
   EXPECT_EQ(message.rfind("In script outer:\rIn script inner:\r", 0), 0u) << message;
   EXPECT_NE(message.find("Unknown variable undefined_thing"), std::string::npos) << message;
