@@ -14,7 +14,9 @@
 // particles or as 8 x 8 textured quads (what an instance's sprite draws),
 // and split it: building the vertices (build_ms, our work), handing the
 // batch to the device (submit_ms: upload and the driver's vertex work) and
-// waiting for the pixels (raster_ms: the rasteriser).
+// waiting for the pixels (raster_ms: the rasteriser). BM_SpriteDraw draws
+// BM_QuadDraw's squares as point sprites, one primitive a square in place of
+// two triangles; lit_pixels shows that both light the same pixels.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "code/Code_Random.h"
 #include "data/Bitmap_Class.h"
@@ -216,6 +219,13 @@ void DrawFrames(benchmark::State& state, Draw draw) {
     build += Ms(t0, t1), submit += Ms(t1, t2), raster += Ms(t2, t3);
     state.SetIterationTime((Ms(t0, t3)) / 1000);
   }
+  // The pixels the frame lit, so that two ways of drawing the same things
+  // can be seen to draw the same.
+  std::vector<std::uint32_t> frame(std::size_t(d.BackBufferWidth()) *
+                                   std::size_t(d.BackBufferHeight()));
+  d.ReadPixels(0, 0, d.BackBufferWidth(), d.BackBufferHeight(), frame.data());
+  state.counters["lit_pixels"] = double(std::count_if(
+      frame.begin(), frame.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; }));
   const double n = double(state.iterations());
   state.counters["build_ms"] = build / n;
   state.counters["submit_ms"] = submit / n;
@@ -261,8 +271,33 @@ void BM_QuadDraw(benchmark::State& state) {
   });
 }
 
+// The same 8 x 8 squares as BM_QuadDraw handed to the device as point
+// sprites: one primitive a square in place of two triangles.
+void BM_SpriteDraw(benchmark::State& state) {
+  if (!MakeDevice(state)) return;
+  CBitmap32 image(8, 8, 0xFFFF8040u);
+  const RTexture* t = TextureGet(TextureFromBitmap(&image));
+  std::vector<RVertex> sprites(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    RVertex& v = sprites[std::size_t(i)];
+    // The quad's centre: it spans x - 4.5 .. x + 3.5.
+    v.x = float((i * 37) % 640 + 0.3 - 0.5);
+    v.y = float((i * 91) % 480 + 0.6 - 0.5);
+    v.nx = 8;
+    v.color = DrawDeviceColor(0xFFFFFF, 1);
+    v.u = float(t->width) / float(t->texture_width);
+    v.v = float(t->height) / float(t->texture_height);
+  }
+  CRenderDevice& d = RenderDevice();
+  DrawFrames(state, [&] {
+    d.BindTexture(t->texture);
+    d.DrawSprites(sprites.data(), kCount);
+  });
+}
+
 }  // namespace
 
+BENCHMARK(BM_SpriteDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticleDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticleUpdate)->Unit(benchmark::kMicrosecond);

@@ -40,6 +40,7 @@ uniform int uLightMask;
 uniform vec4 uLightPos[8];    // xyz position (point) or direction (directional); w 1 point, 0 directional
 uniform vec3 uLightColor[8];
 uniform vec4 uLightAtt[8];    // range, attenuation 0, 1, 2
+uniform bool uSprites;  // points drawn as squares of aNormal.x pixels
 out vec4 vColor;
 flat out vec4 vFlatColor;
 out vec2 vUV;
@@ -75,6 +76,7 @@ void main() {
   vUV = aUV;
   vEyeZ = ep.z;
   gl_Position = vec4(cp.x + cp.w * uPixel.x, uRows * (-cp.y + cp.w * uPixel.y), 2.0 * cp.z - cp.w, cp.w);
+  gl_PointSize = uSprites ? aNormal.x : 1.0;
 }
 )";
 
@@ -92,10 +94,13 @@ uniform float uAlphaRef;
 uniform bool uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+uniform bool uSprites;
 out vec4 fragColor;
 void main() {
   vec4 c = uFlat ? vFlatColor : vColor;
-  vec4 t = uHasTex ? texture(uTex, vUV) : vec4(1.0);
+  // A sprite's texture coordinates run from (0, 0) at its top left to vUV.
+  vec2 uv = uSprites ? gl_PointCoord * vUV : vUV;
+  vec4 t = uHasTex ? texture(uTex, uv) : vec4(1.0);
   vec4 r = uModulate ? t * c : t;
   if (uAlphaTest && r.a <= uAlphaRef) discard;
   if (uFog) {
@@ -139,7 +144,7 @@ struct DriverWork {
   DriverWork& operator=(const DriverWork&) = delete;
 };
 
-enum class BatchKind { None, Points, Lines, Triangles };
+enum class BatchKind { None, Points, Lines, Triangles, Sprites };
 
 struct TextureInfo {
   GLuint tex = 0;
@@ -184,7 +189,7 @@ struct CRenderDevice::Impl {
   GLint u_world = -1, u_view = -1, u_proj = -1, u_pixel = -1, u_lighting = -1, u_light_mask = -1,
         u_light_pos = -1, u_light_color = -1, u_light_att = -1, u_has_tex = -1, u_modulate = -1,
         u_flat = -1, u_alpha_test = -1, u_alpha_ref = -1, u_fog = -1, u_fog_color = -1,
-        u_fog_range = -1, u_rows = -1;
+        u_fog_range = -1, u_rows = -1, u_sprites = -1;
 
   GLuint TargetFbo(RTextureHandle t) {
     if (t == 0) return back_fbo;
@@ -327,7 +332,17 @@ bool CRenderDevice::Create(SDL_Window* window, int width, int height) {
   d.u_fog_color = loc("uFogColor");
   d.u_fog_range = loc("uFogRange");
   d.u_rows = loc("uRows");
+  d.u_sprites = loc("uSprites");
   glUniform1f(d.u_rows, 1.0f);
+  glUniform1i(d.u_sprites, 0);
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  // Targets hold image row 0 at OpenGL's y = 0, so a sprite's top row is
+  // its lowest in window space (the window, where an overlay draws, the
+  // other way up).
+  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+  GLfloat point_range[2] = {1, 1};
+  glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, point_range);
+  max_point_size_ = point_range[1];
   glUniform1i(loc("uTex"), 0);
 
   glGenVertexArrays(1, &d.vao);
@@ -784,6 +799,17 @@ void CRenderDevice::Draw(RPrimitive type, const RVertex* v, int count) {
   }
 }
 
+void CRenderDevice::DrawSprites(const RVertex* v, int count) {
+  if (!Live() || !v || count <= 0) return;
+  ApplyDrawState();
+  Impl& d = *impl_;
+  if (d.kind != BatchKind::Sprites) {
+    Flush();
+    d.kind = BatchKind::Sprites;
+  }
+  d.batch.insert(d.batch.end(), v, v + count);
+}
+
 void CRenderDevice::Flush() {
   DriverWork driver_work;
   if (!Live()) return;
@@ -800,6 +826,11 @@ void CRenderDevice::Flush() {
                  d.indices.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.indices.size()), GL_UNSIGNED_INT, nullptr);
     stats_.vertices += d.indices.size();
+  } else if (d.kind == BatchKind::Sprites) {
+    glUniform1i(d.u_sprites, 1);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(d.batch.size()));
+    glUniform1i(d.u_sprites, 0);
+    stats_.vertices += d.batch.size();
   } else {
     glDrawArrays(d.kind == BatchKind::Points ? GL_POINTS : GL_LINES, 0,
                  static_cast<GLsizei>(d.batch.size()));
@@ -959,6 +990,7 @@ bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
     const RRect viewport_was = viewport_;
     window_rows_ = std::max(draw_h, 1);
     glUniform1f(d.u_rows, -1.0f);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT);
     viewport_ = {};
     SetViewport(0, 0, draw_w, draw_h);
     overlay(context);
@@ -966,6 +998,7 @@ bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
     if (scissor_on_) SetScissor(false);
     window_rows_ = 0;
     glUniform1f(d.u_rows, 1.0f);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
     SetViewport(viewport_was.x, viewport_was.y, viewport_was.w, viewport_was.h);
   }
   SDL_GL_SwapWindow(d.window);

@@ -157,6 +157,12 @@ class CRenderDevice {
   void Clear(std::uint32_t argb);
   void ClearDepth();
   void Draw(RPrimitive type, const RVertex* vertices, int count);
+  // Draws each vertex as an upright square sprite: (x, y, z) is its centre,
+  // nx its side in pixels (at most MaxSpriteSize()), and the bound texture
+  // is spread over it from (0, 0) at its top left to (u, v) at its bottom
+  // right. The square covers the pixels whose centres lie inside it.
+  void DrawSprites(const RVertex* vertices, int count);
+  float MaxSpriteSize() const { return max_point_size_; }
   // Draws what has been gathered so far.
   void Flush();
 
@@ -222,6 +228,7 @@ class CRenderDevice {
   const char* error_ = "";
   int back_w_ = 0, back_h_ = 0;
   int max_texture_ = 0;
+  float max_point_size_ = 1;
   RBlendState blend_;
   RSamplerState sampler_;
   RRasterState raster_;

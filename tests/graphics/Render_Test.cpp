@@ -333,3 +333,36 @@ TEST_F(RenderTest, ScissorCutsDrawingToItsRectangle) {
 }
 
 }  // namespace
+
+// A sprite covers the same pixels with the same texels as the quad of its
+// square, its texture upright; its (u, v) crops the image from the top left.
+TEST_F(RenderTest, SpritesDrawLikeTheQuadOfTheirSquare) {
+  CRenderDevice& d = RenderDevice();
+  // Five texels a side: no pixel centre of these squares falls on a texel
+  // boundary, where the two ways may round to either texel.
+  std::vector<std::uint32_t> px(25);
+  for (int i = 0; i < 25; ++i)
+    px[std::size_t(i)] = 0xFF000000u | std::uint32_t(i * 0x0A0830 + 0x20);
+  RTextureHandle t = Texture(5, 5, px);
+  d.BindTexture(t);
+  struct Case {
+    float x0, y0, side, u, v;
+  } cases[] = {{10, 20, 8, 1, 1}, {37, 3, 5, 1, 1}, {30, 40, 16, 0.5f, 0.5f}};
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> want(kSize * kSize), got(kSize * kSize);
+    d.Clear(0xFF000000);
+    Quad(c.x0, c.y0, c.x0 + c.side, c.y0 + c.side, 0xFFFFFFFF, 0, 0, c.u, c.v);
+    ASSERT_TRUE(d.ReadPixels(0, 0, kSize, kSize, want.data()));
+    d.Clear(0xFF000000);
+    RVertex s{
+        c.x0 + c.side / 2 - 0.5f, c.y0 + c.side / 2 - 0.5f, 0, c.side, 0, 0, 0xFFFFFFFF, c.u, c.v};
+    d.DrawSprites(&s, 1);
+    ASSERT_TRUE(d.ReadPixels(0, 0, kSize, kSize, got.data()));
+    EXPECT_NE(want[std::size_t(c.y0) * kSize + std::size_t(c.x0)], 0xFF000000u);
+    for (int i = 0; i < kSize * kSize; ++i)
+      ASSERT_EQ(got[std::size_t(i)], want[std::size_t(i)])
+          << "side " << c.side << " at " << i % kSize << ", " << i / kSize;
+  }
+  EXPECT_GE(d.MaxSpriteSize(), 64.0f);
+  d.FreeTexture(t);
+}
