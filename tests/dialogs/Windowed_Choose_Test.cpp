@@ -147,8 +147,7 @@ class WindowedChoosers : public ::testing::Test {
       g_run.have[i] = encore_test::ReadXwd(g_run.folder + "/" + names[i] + ".xwd", *shots[i]);
   }
   static void TearDownTestSuite() {
-    const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
-    if (g_run.ran && suite && !suite->Failed()) std::filesystem::remove_all(g_run.folder);
+    encore_test::RemoveRunFolderUnlessFailed(g_run.ran, g_run.folder);
   }
   void SetUp() override {
     if (!g_run.ran) GTEST_SKIP() << "xvfb-run, xwd or xdotool is missing";

@@ -92,9 +92,7 @@ class WindowedRun : public ::testing::Test {
     g_run.have_error = ReadXwd(g_run.folder + "/error.xwd", g_run.error);
   }
   static void TearDownTestSuite() {
-    // The folder stays for inspection when a test failed.
-    const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
-    if (g_run.ran && suite && !suite->Failed()) std::filesystem::remove_all(g_run.folder);
+    encore_test::RemoveRunFolderUnlessFailed(g_run.ran, g_run.folder);
   }
   void SetUp() override {
     if (!g_run.ran) GTEST_SKIP() << "xvfb-run, xwd or xdotool is missing";

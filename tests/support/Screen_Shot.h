@@ -3,9 +3,12 @@
 // and type keys are there.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -108,6 +111,14 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$SOURCE/tests/lsan.supp:print_
                               "' timeout 150 xvfb-run -a -s '-screen 0 800x600x24 -br' "
                               "bash run.sh > /dev/null 2>&1";
   [[maybe_unused]] const int status = std::system(command.c_str());
+}
+
+// Removes a windowed run's folder at the end of its test suite, unless a
+// test of the suite failed: then the folder stays, with its screenshots and
+// logs, for inspection.
+inline void RemoveRunFolderUnlessFailed(bool ran, const std::string& folder) {
+  const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+  if (ran && suite && !suite->Failed()) std::filesystem::remove_all(folder);
 }
 
 }  // namespace encore_test
