@@ -64,7 +64,8 @@ class CResourceStore : public CResourceStoreBase {
   int Count() const override { return static_cast<int>(slots_.size()); }
   bool Exists(int index) const override { return Get(index) != nullptr; }
   T* Get(int index) const {
-    if (index < 0 || index >= Count()) return nullptr;
+    // One unsigned comparison, and no virtual call for the count.
+    if (static_cast<std::size_t>(static_cast<unsigned>(index)) >= slots_.size()) return nullptr;
     return slots_[static_cast<std::size_t>(index)].get();
   }
   // "<undefined>" for an index without a resource.
