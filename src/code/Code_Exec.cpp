@@ -1571,10 +1571,19 @@ int CallScriptNode(RExecution& ctx, const RToken& node, RValue& out) {
     if (status != STATUS_NORMAL) return status;
   }
   const int index = node.id - kScriptIdBase;
-  const CScript* script = ScriptStore().Get(index);
-  const CCode* code = script ? script->code.get() : nullptr;
-  if (!code || !code->IsCompiled() || code->Kind() != CODE_PROGRAM) [[unlikely]]
-    return CallScriptGeneral(ctx, node, slots->values, out);
+  // The script's code as found by an earlier run of this node, unless a
+  // script was put, taken or removed, or a code destroyed, since.
+  const CResourceStore<CScript>& store = ScriptStore();
+  const std::uint64_t version = store.Version() + CCode::Destroyed();
+  const CCode* code = node.call_code;
+  if (!code || node.call_version != version) [[unlikely]] {
+    const CScript* script = store.Get(index);
+    code = script ? script->code.get() : nullptr;
+    if (!code || !code->IsCompiled() || code->Kind() != CODE_PROGRAM)
+      return CallScriptGeneral(ctx, node, slots->values, out);
+    node.call_code = code;
+    node.call_version = version;
+  }
   ArgumentScope scope(slots, argc);
   ClearCompileErrorIfWritten();
   out.SetReal(0.0);
