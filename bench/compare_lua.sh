@@ -8,11 +8,13 @@
 # whole-game time to Lua's, and the machine's load average at the start and
 # the end of the measure.
 #
-# Every side is given the same statistic: the least of REPEATS runs (Lua:
-# the least of REPEATS single runs; in process: the least of REPEATS
-# repetitions; whole game: the least of REPEATS plays of the game, and of
-# the empty game), which is the figure that other load on the machine
-# disturbs least.
+# Every side is given the same statistic, the least of REPEATS runs, and the
+# runs are interleaved workload by workload (Encore in process, Lua, Encore
+# as a whole game, in turn), so that both sides meet the same state of a
+# shared machine; the least of several runs is the figure that other load
+# disturbs least. Lua's run is the best of three in one process, so that its
+# memory is as warm as Encore's is in process. A whole game's figure is the
+# least play of the workload's game less the least play of the empty game.
 #
 # Usage: bench/compare_lua.sh [BUILD_DIR] [REPEATS]   (default: build-bench,
 #        configured with -DCMAKE_BUILD_TYPE=Release -DENCORE_BENCH=ON; 5)
@@ -27,9 +29,16 @@ command -v lua5.4 >/dev/null || { echo "lua5.4 is not installed" >&2; exit 1; }
 load_before="$(cut -d' ' -f1 /proc/loadavg)"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-"$bench" --benchmark_format=csv --benchmark_min_time=0.1 --benchmark_repetitions="$repeats" \
-  2>/dev/null >"$tmp/encore.csv"
-lua5.4 "$here/interpreter_workloads.lua" "$repeats" >"$tmp/lua.txt"
+names="$(lua5.4 "$here/interpreter_workloads.lua" 0 | cut -f1)"
+encore() { "$bench" --benchmark_format=csv --benchmark_min_time=0.1 --benchmark_filter="$1" 2>/dev/null; }
+for ((r = 0; r < repeats; ++r)); do
+  for name in $names; do
+    encore "^$name\$" >>"$tmp/encore.csv"
+    lua5.4 "$here/interpreter_workloads.lua" 3 "$name" >>"$tmp/lua.txt"
+    encore "^game/$name/" >>"$tmp/encore.csv"
+  done
+  encore '^game/empty/' >>"$tmp/encore.csv"
+done
 
 echo "load average: $load_before at the start, $(cut -d' ' -f1 /proc/loadavg) at the end"
 echo
@@ -39,8 +48,12 @@ awk -F'\t' 'function ms(t, unit) {
     if (unit == "ns") return t / 1e6; if (unit == "us") return t / 1e3; if (unit == "s") return t * 1e3
     return t
   }
-  NR == FNR { lua[$1] = $2; order[++count] = $1; next }
-  FNR > 1 {
+  NR == FNR {
+    if (!($1 in lua)) order[++count] = $1
+    if (!($1 in lua) || $2 < lua[$1]) lua[$1] = $2
+    next
+  }
+  !/^name,/ {
     split($0, f, ",")
     name = f[1]; gsub(/"/, "", name)
     if (name ~ /_(mean|median|stddev|cv)$/) next  # aggregates: only the runs count
