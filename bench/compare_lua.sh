@@ -71,8 +71,8 @@ awk -F'\t' 'function ms(t, unit) {
       whole = "-"; whole_ratio = "-"
       if (name in game) {
         net = (game[name] - game["empty"]) / runs[name]
-        whole = sprintf("%.1f", net); whole_ratio = sprintf("%.1fx", net / lua[name])
+        whole = sprintf("%.2f", net); whole_ratio = sprintf("%.2fx", net / lua[name])
       }
-      printf "| %s | %.1f | %s | %.1f | %.1fx | %s |\n", name, cpu[name], whole, lua[name], cpu[name] / lua[name], whole_ratio
+      printf "| %s | %.2f | %s | %.2f | %.2fx | %s |\n", name, cpu[name], whole, lua[name], cpu[name] / lua[name], whole_ratio
     }
   }' "$tmp/lua.txt" "$tmp/encore.csv"
