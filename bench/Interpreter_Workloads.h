@@ -7,7 +7,7 @@ struct RWorkload {
   const char* name;
   const char* code;  // a program; its return value is the workload's answer
   // Runs of the workload in one whole game: enough for the game to take
-  // about a second, so that start-up's noise is small beside the work.
+  // a second or two, so that start-up's noise is small beside the work.
   int game_runs;
 };
 
@@ -19,23 +19,23 @@ inline constexpr const char* kFibScript =
 inline constexpr RWorkload kWorkloads[] = {
     {"arith_local",
      "var i, s; s = 0; for (i = 0; i < 1000000; i += 1) { s += i * 2 - 1; } return s;",
-     100},
+     200},
     {"instance_vars",
      "var i; xx = 0; yy = 0; for (i = 0; i < 300000; i += 1) { xx = xx + 1; yy = yy + xx * 2; } "
      "return yy;",
-     100},
+     200},
     {"array_1d",
      "var a, i, s; for (i = 0; i < 30000; i += 1) { a[i] = i; } s = 0; "
      "for (i = 0; i < 30000; i += 1) { s += a[i]; } return s;",
-     1000},
+     2000},
     {"string_build",
      "var s, i; s = ''; for (i = 0; i < 10000; i += 1) "
      "{ s += string(i mod 10) + string_copy('abcdef', 1 + i mod 5, 1); } return string_length(s);",
-     200},
-    {"fib_25", "return fib(25);", 100},
+     400},
+    {"fib_25", "return fib(25);", 300},
     {"array_2d",
      "var g, i, j, s; for (i = 0; i < 300; i += 1) { for (j = 0; j < 300; j += 1) "
      "{ g[i, j] = i + j; } } s = 0; for (i = 0; i < 300; i += 1) { for (j = 0; j < 300; j += 1) "
      "{ s += g[i, j]; } } return s;",
-     300},
+     600},
 };

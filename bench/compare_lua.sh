@@ -3,16 +3,25 @@
 # Interpreter_Bench program: CPU time per run in process, and CPU time of a
 # whole headless game running the workload many times, less that of an empty
 # game, divided by the number of runs)
-# and the same work in Lua 5.4 (interpreter_workloads.lua, best CPU time of
-# several runs), side by side, and prints a Markdown table with the ratios of
-# the in-process time and of the whole-game time to Lua's, and the machine's
-# load average at the start and the end of the measure.
+# and the same work in Lua 5.4 (interpreter_workloads.lua), side by side, and
+# prints a Markdown table with the ratios of the in-process time and of the
+# whole-game time to Lua's, and the machine's load average at the start and
+# the end of the measure.
 #
-# Usage: bench/compare_lua.sh [BUILD_DIR]   (default: build-bench, configured
-#        with -DCMAKE_BUILD_TYPE=Release -DENCORE_BENCH=ON)
+# Every side is given the same statistic, the least of REPEATS runs, and the
+# runs are interleaved workload by workload (Encore in process, Lua, Encore
+# as a whole game, in turn), so that both sides meet the same state of a
+# shared machine; the least of several runs is the figure that other load
+# disturbs least. Lua's run is the best of three in one process, so that its
+# memory is as warm as Encore's is in process. A whole game's figure is the
+# least play of the workload's game less the least play of the empty game.
+#
+# Usage: bench/compare_lua.sh [BUILD_DIR] [REPEATS]   (default: build-bench,
+#        configured with -DCMAKE_BUILD_TYPE=Release -DENCORE_BENCH=ON; 5)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build-bench}"
+repeats="${2:-5}"
 bench="$build/bench/Interpreter_Bench"
 [ -x "$bench" ] || { echo "no $bench: build the Interpreter_Bench target first" >&2; exit 1; }
 command -v lua5.4 >/dev/null || { echo "lua5.4 is not installed" >&2; exit 1; }
@@ -20,8 +29,16 @@ command -v lua5.4 >/dev/null || { echo "lua5.4 is not installed" >&2; exit 1; }
 load_before="$(cut -d' ' -f1 /proc/loadavg)"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-"$bench" --benchmark_format=csv --benchmark_min_time=0.5 2>/dev/null >"$tmp/encore.csv"
-lua5.4 "$here/interpreter_workloads.lua" 5 >"$tmp/lua.txt"
+names="$(lua5.4 "$here/interpreter_workloads.lua" 0 | cut -f1)"
+encore() { "$bench" --benchmark_format=csv --benchmark_min_time=0.1 --benchmark_filter="$1" 2>/dev/null; }
+for ((r = 0; r < repeats; ++r)); do
+  for name in $names; do
+    encore "^$name\$" >>"$tmp/encore.csv"
+    lua5.4 "$here/interpreter_workloads.lua" 3 "$name" >>"$tmp/lua.txt"
+    encore "^game/$name/" >>"$tmp/encore.csv"
+  done
+  encore '^game/empty/' >>"$tmp/encore.csv"
+done
 
 echo "load average: $load_before at the start, $(cut -d' ' -f1 /proc/loadavg) at the end"
 echo
@@ -31,15 +48,22 @@ awk -F'\t' 'function ms(t, unit) {
     if (unit == "ns") return t / 1e6; if (unit == "us") return t / 1e3; if (unit == "s") return t * 1e3
     return t
   }
-  NR == FNR { lua[$1] = $2; order[++count] = $1; next }
-  FNR > 1 {
+  NR == FNR {
+    if (!($1 in lua)) order[++count] = $1
+    if (!($1 in lua) || $2 < lua[$1]) lua[$1] = $2
+    next
+  }
+  !/^name,/ {
     split($0, f, ",")
-    name = f[1]; gsub(/"/, "", name); sub(/\/(real|manual)_time$/, "", name)
+    name = f[1]; gsub(/"/, "", name)
+    if (name ~ /_(mean|median|stddev|cv)$/) next  # aggregates: only the runs count
+    sub(/\/(real|manual)_time$/, "", name)
     unit = f[5]; gsub(/"/, "", unit)
-    if (name ~ /^game\//) {  # game/<name>/<runs>
-      n = split(name, part, "/"); game[part[2]] = ms(f[3], unit); runs[part[2]] = n > 2 ? part[3] : 1
+    if (name ~ /^game\//) {  # game/<name>/<runs>: the least play
+      n = split(name, part, "/"); t = ms(f[3], unit); runs[part[2]] = n > 2 ? part[3] : 1
+      if (!(part[2] in game) || t < game[part[2]]) game[part[2]] = t
     }
-    else cpu[name] = ms(f[4], unit)
+    else { t = ms(f[4], unit); if (!(name in cpu) || t < cpu[name]) cpu[name] = t }
   }
   END {
     for (i = 1; i <= count; ++i) {
@@ -47,8 +71,8 @@ awk -F'\t' 'function ms(t, unit) {
       whole = "-"; whole_ratio = "-"
       if (name in game) {
         net = (game[name] - game["empty"]) / runs[name]
-        whole = sprintf("%.1f", net); whole_ratio = sprintf("%.1fx", net / lua[name])
+        whole = sprintf("%.2f", net); whole_ratio = sprintf("%.2fx", net / lua[name])
       }
-      printf "| %s | %.1f | %s | %.1f | %.1fx | %s |\n", name, cpu[name], whole, lua[name], cpu[name] / lua[name], whole_ratio
+      printf "| %s | %.2f | %s | %.2f | %.2fx | %s |\n", name, cpu[name], whole, lua[name], cpu[name] / lua[name], whole_ratio
     }
   }' "$tmp/lua.txt" "$tmp/encore.csv"

@@ -1,5 +1,5 @@
 -- The interpreter benchmark workloads written in Lua: the same work as
--- Interpreter_Workloads.h. Usage: lua5.4 interpreter_workloads.lua [repeats]
+-- Interpreter_Workloads.h. Usage: lua5.4 interpreter_workloads.lua [repeats [name]]
 -- prints "name<TAB>milliseconds<TAB>answer" for each, the best of the repeats.
 
 local workloads = {}
@@ -57,7 +57,9 @@ workloads[#workloads + 1] = {"array_2d", function()
 end}
 
 local repeats = tonumber(arg[1]) or 5
+local only = arg[2]
 for _, w in ipairs(workloads) do
+  if only and w[1] ~= only then goto next_workload end
   local best, answer = math.huge, nil
   for _ = 1, repeats do
     local t0 = os.clock()
@@ -66,4 +68,5 @@ for _, w in ipairs(workloads) do
     if t < best then best = t end
   end
   print(string.format("%s\t%.3f\t%s", w[1], best * 1000, tostring(answer)))
+  ::next_workload::
 end

@@ -219,6 +219,9 @@ enum BinaryShape : int {
 
 template <int OP, int SHAPE>
 bool NumBinary(RExecution& ctx, const RToken& node, double& out);
+template <int OP, int SHAPE>
+[[gnu::always_inline]] inline bool NumBinaryInline(RExecution& ctx, const RToken& node,
+                                                   double& out);
 template <int OP>
 inline bool RealBinary(double l, double r, double& out);
 inline bool RunCompiled(CInstance* self, CInstance* other, const CCode* code, RValue& result);
@@ -576,9 +579,11 @@ int EvalNode(RExecution& ctx, const RToken& node, RValue& out) {
   constexpr RNodeNumber kLocalLess = NumBinary<OPERATOR_LESS, SHAPE_LOCAL_CONSTANT>;
   constexpr RNodeNumber kLess = NumBinary<OPERATOR_LESS, SHAPE_CONSTANT_RIGHT>;
   if (node.number == kLocalLess) {
-    if (kLocalLess(ctx, node, value)) return STATUS_NORMAL;
+    if (NumBinaryInline<OPERATOR_LESS, SHAPE_LOCAL_CONSTANT>(ctx, node, value))
+      return STATUS_NORMAL;
   } else if (node.number == kLess) {
-    if (kLess(ctx, node, value)) return STATUS_NORMAL;
+    if (NumBinaryInline<OPERATOR_LESS, SHAPE_CONSTANT_RIGHT>(ctx, node, value))
+      return STATUS_NORMAL;
   } else if (node.number && node.number(ctx, node, value)) {
     return STATUS_NORMAL;
   }
@@ -1015,8 +1020,11 @@ inline bool RealBinary(double l, double r, double& out) {
   return true;
 }
 
+// The body of NumBinary, for the places that run a binary operator of a
+// known shape without a call.
 template <int OP, int SHAPE>
-bool NumBinary(RExecution& ctx, const RToken& node, double& out) {
+[[gnu::always_inline]] inline bool NumBinaryInline(RExecution& ctx, const RToken& node,
+                                                   double& out) {
   const RToken& left = node.child(0);
   const RToken& right = node.child(1);
   double l, r;
@@ -1033,6 +1041,11 @@ bool NumBinary(RExecution& ctx, const RToken& node, double& out) {
     r = right.value.real;
   }
   return RealBinary<OP>(l, r, out);
+}
+
+template <int OP, int SHAPE>
+bool NumBinary(RExecution& ctx, const RToken& node, double& out) {
+  return NumBinaryInline<OP, SHAPE>(ctx, node, out);
 }
 
 // The side-effect-free form of a binary operator, or null.
@@ -1563,7 +1576,21 @@ int CallScriptNode(RExecution& ctx, const RToken& node, RValue& out) {
   for (int i = 0; i < argc; ++i) {
     const RToken& argument = node.child(i);
     double v;
-    if (argument.number && NumberOf(ctx, argument, v)) {
+    // `operand - constant` and `operand + constant`, the commonest arguments
+    // of a recursive script, are computed here without a call.
+    constexpr RNodeNumber kMinusConstant = NumBinary<OPERATOR_SUBTRACT, SHAPE_CONSTANT_RIGHT>;
+    constexpr RNodeNumber kPlusConstant = NumBinary<OPERATOR_ADD, SHAPE_CONSTANT_RIGHT>;
+    if (argument.number == kMinusConstant) {
+      if (NumBinaryInline<OPERATOR_SUBTRACT, SHAPE_CONSTANT_RIGHT>(ctx, argument, v)) {
+        slots->values[i].SetReal(v);
+        continue;
+      }
+    } else if (argument.number == kPlusConstant) {
+      if (NumBinaryInline<OPERATOR_ADD, SHAPE_CONSTANT_RIGHT>(ctx, argument, v)) {
+        slots->values[i].SetReal(v);
+        continue;
+      }
+    } else if (argument.number && NumberOf(ctx, argument, v)) {
       slots->values[i].SetReal(v);
       continue;
     }
@@ -1571,10 +1598,19 @@ int CallScriptNode(RExecution& ctx, const RToken& node, RValue& out) {
     if (status != STATUS_NORMAL) return status;
   }
   const int index = node.id - kScriptIdBase;
-  const CScript* script = ScriptStore().Get(index);
-  const CCode* code = script ? script->code.get() : nullptr;
-  if (!code || !code->IsCompiled() || code->Kind() != CODE_PROGRAM) [[unlikely]]
-    return CallScriptGeneral(ctx, node, slots->values, out);
+  // The script's code as found by an earlier run of this node, unless a
+  // script was put, taken or removed, or a code destroyed, since.
+  const CResourceStore<CScript>& store = ScriptStore();
+  const std::uint64_t version = store.Version() + CCode::Destroyed();
+  const CCode* code = node.call_code;
+  if (!code || node.call_version != version) [[unlikely]] {
+    const CScript* script = store.Get(index);
+    code = script ? script->code.get() : nullptr;
+    if (!code || !code->IsCompiled() || code->Kind() != CODE_PROGRAM)
+      return CallScriptGeneral(ctx, node, slots->values, out);
+    node.call_code = code;
+    node.call_version = version;
+  }
   ArgumentScope scope(slots, argc);
   ClearCompileErrorIfWritten();
   out.SetReal(0.0);

@@ -66,7 +66,7 @@ CCode::CCode(std::string_view text, bool is_expression)
   for (char& c : text_) c = static_cast<char>(tables.forward[static_cast<unsigned char>(c)]);
 }
 
-CCode::~CCode() = default;
+CCode::~CCode() { ++destroyed_; }
 
 std::string CCode::SourceText() const {
   const ScrambleTables& tables = TextTables();

@@ -42,6 +42,7 @@ enum NodeKind : std::int32_t {
 
 struct RExecution;
 struct RToken;
+class CCode;
 
 // The compiled form of a node: the interpreter runs a node through the
 // handlers bound to it when the code is compiled (each chosen for the node's
@@ -77,6 +78,11 @@ struct RToken {
   RNodeRun exec = nullptr;
   RNodeRun eval = nullptr;
   RNodeNumber number = nullptr;
+  // A script call node's script code as last found, and the change count
+  // (CallCacheVersion) at which it was found: while the count stays the same
+  // the code is still the script's, and the call does not look it up again.
+  mutable const CCode* call_code = nullptr;
+  mutable std::uint64_t call_version = 0;
 
   const RToken& child(int i) const { return children[i]; }
 };
@@ -94,6 +100,10 @@ class CCode {
   CCode(const CCode&) = delete;
   CCode& operator=(const CCode&) = delete;
   ~CCode();
+
+  // How many compiled codes have been destroyed so far: a code found
+  // earlier is still alive while the count has not moved.
+  static std::uint64_t Destroyed() { return destroyed_; }
 
   // Runs the four compile phases. On failure the message is formed in the
   // compiler's error channel and the code stays not compiled.
@@ -127,4 +137,5 @@ class CCode {
   std::vector<RToken> nodes_;            // nodes_[0] is the root
   std::vector<std::int32_t> local_ids_;  // the identifier of each frame slot
   RValue constant_;
+  inline static std::uint64_t destroyed_ = 0;
 };

@@ -60,11 +60,16 @@ class CResourceStore : public CResourceStoreBase {
   void Clear() {
     slots_.clear();
     names_.clear();
+    ++version_;
   }
+  // Changes whenever a slot's resource is put, taken or removed, so that a
+  // resource looked up earlier can be known to be still the one in its slot.
+  std::uint64_t Version() const { return version_; }
   int Count() const override { return static_cast<int>(slots_.size()); }
   bool Exists(int index) const override { return Get(index) != nullptr; }
   T* Get(int index) const {
-    if (index < 0 || index >= Count()) return nullptr;
+    // One unsigned comparison, and no virtual call for the count.
+    if (static_cast<std::size_t>(static_cast<unsigned>(index)) >= slots_.size()) return nullptr;
     return slots_[static_cast<std::size_t>(index)].get();
   }
   // "<undefined>" for an index without a resource.
@@ -89,6 +94,7 @@ class CResourceStore : public CResourceStoreBase {
     }
     slots_[i] = std::move(resource);
     names_[i] = resource_name_or_empty(std::move(name), slots_[i] != nullptr);
+    ++version_;
     return slots_[i].get();
   }
   void SetName(int index, std::string name) {
@@ -105,6 +111,7 @@ class CResourceStore : public CResourceStoreBase {
   std::unique_ptr<T> Take(int index) {
     if (!Exists(index)) return nullptr;
     names_[static_cast<std::size_t>(index)].clear();
+    ++version_;
     return std::move(slots_[static_cast<std::size_t>(index)]);
   }
   // Empties one slot (the slot and the indices after it keep their places).
@@ -112,6 +119,7 @@ class CResourceStore : public CResourceStoreBase {
     if (Exists(index)) {
       slots_[static_cast<std::size_t>(index)].reset();
       names_[static_cast<std::size_t>(index)].clear();
+      ++version_;
     }
   }
 
@@ -121,4 +129,5 @@ class CResourceStore : public CResourceStoreBase {
   }
   std::vector<std::unique_ptr<T>> slots_;
   std::vector<std::string> names_;
+  std::uint64_t version_ = 0;
 };

@@ -448,4 +448,31 @@ TEST_F(ScriptCalls, RecursionArgumentsResultsAndNestedMessages) {
                                    "Wrong type of arguments to +."));
 }
 
+// A compiled call keeps running whatever script is in its slot now: after
+// the script is replaced, its code replaced, or the script taken away.
+TEST_F(ScriptCalls, ACallRunsTheScriptItsSlotHoldsNow) {
+  AddScript(0, "scr_value", "return 1");
+  CompileAll();
+  CCode caller("return scr_value() + scr_value()", false);
+  ASSERT_TRUE(caller.Compile());
+  auto run = [&]() {
+    RValue r;
+    if (!Execute(self_, other_, &caller, r)) return std::string("failed: ") + CompileErrorMessage();
+    return std::to_string(static_cast<int>(r.real));
+  };
+  EXPECT_EQ(run(), "2");
+  pending_.clear();
+  AddScript(0, "scr_value", "return 20");
+  CompileAll();
+  EXPECT_EQ(run(), "40");
+  CScript* script = Scripts().Get(0);
+  script->code = std::make_unique<CCode>("return 300", false);
+  ASSERT_TRUE(script->code->Compile());
+  EXPECT_EQ(run(), "600");
+  std::unique_ptr<CScript> taken = Scripts().Take(0);
+  EXPECT_EQ(run(), "0");  // as for any call of a script that is not there
+  Scripts().Set(0, "scr_value", std::move(taken));
+  EXPECT_EQ(run(), "600");
+}
+
 }  // namespace
