@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -40,11 +41,14 @@ uniform int uLightMask;
 uniform vec4 uLightPos[8];    // xyz position (point) or direction (directional); w 1 point, 0 directional
 uniform vec3 uLightColor[8];
 uniform vec4 uLightAtt[8];    // range, attenuation 0, 1, 2
-uniform bool uSprites;  // points drawn as squares of aNormal.x pixels
+uniform bool uSprites;  // points drawn as the quads of corners aPos and aNormal.xy
+uniform vec4 uPort;     // the viewport's half size and centre in window pixels
 out vec4 vColor;
 flat out vec4 vFlatColor;
 out vec2 vUV;
 out float vEyeZ;
+flat out vec4 vRect;    // a sprite's pixels: centres from xy (inclusive) to zw, in 1/256 pixel
+flat out vec4 vTexMap;  // a sprite's first corner in window pixels, and texture units a pixel
 void main() {
   vec4 wp = uWorld * vec4(aPos, 1.0);
   vec4 ep = uView * wp;
@@ -76,7 +80,24 @@ void main() {
   vUV = aUV;
   vEyeZ = ep.z;
   gl_Position = vec4(cp.x + cp.w * uPixel.x, uRows * (-cp.y + cp.w * uPixel.y), 2.0 * cp.z - cp.w, cp.w);
-  gl_PointSize = uSprites ? aNormal.x : 1.0;
+  gl_PointSize = 1.0;
+  if (uSprites) {
+    // Both corners go the way a quad's vertices go, to window positions
+    // snapped to the rasteriser's 1/256 pixel: the fragment stage keeps the
+    // pixels the quad covers and maps the texture over it as the quad does.
+    vec4 c1 = uProj * (uView * (uWorld * vec4(aNormal.xy, aPos.z, 1.0)));
+    vec2 w0 = vec2(cp.x + cp.w * uPixel.x, uRows * (-cp.y + cp.w * uPixel.y)) * uPort.xy + uPort.zw;
+    vec2 w1 = vec2(c1.x + c1.w * uPixel.x, uRows * (-c1.y + c1.w * uPixel.y)) * uPort.xy + uPort.zw;
+    vec2 s0 = roundEven((w0 - 0.5) * 256.0), s1 = roundEven((w1 - 0.5) * 256.0);
+    vRect = vec4(min(s0, s1), max(s0, s1));
+    vTexMap = vec4(w0, aUV / (w1 - w0));
+    // The point is centred on the part of the quad inside the viewport (a
+    // point whose centre lies outside it is not drawn at all) and reaches a
+    // little past it, beyond any difference of snapping.
+    vec2 lo = max(min(w0, w1), uPort.zw - uPort.xy), hi = min(max(w0, w1), uPort.zw + uPort.xy);
+    gl_Position = vec4(((lo + hi) * 0.5 - uPort.zw) / uPort.xy, 2.0 * cp.z - cp.w, 1.0);
+    gl_PointSize = max(max(hi.x - lo.x, hi.y - lo.y), 0.0) + 0.125;
+  }
 }
 )";
 
@@ -85,6 +106,8 @@ in vec4 vColor;
 flat in vec4 vFlatColor;
 in vec2 vUV;
 in float vEyeZ;
+flat in vec4 vRect;
+flat in vec4 vTexMap;
 uniform sampler2D uTex;
 uniform bool uHasTex;
 uniform bool uModulate;
@@ -98,8 +121,12 @@ uniform bool uSprites;
 out vec4 fragColor;
 void main() {
   vec4 c = uFlat ? vFlatColor : vColor;
-  // A sprite's texture coordinates run from (0, 0) at its top left to vUV.
-  vec2 uv = uSprites ? gl_PointCoord * vUV : vUV;
+  vec2 uv = vUV;
+  if (uSprites) {
+    vec2 p = (gl_FragCoord.xy - 0.5) * 256.0;
+    if (p.x < vRect.x || p.x >= vRect.z || p.y < vRect.y || p.y >= vRect.w) discard;
+    uv = (gl_FragCoord.xy - vTexMap.xy) * vTexMap.zw;
+  }
   vec4 t = uHasTex ? texture(uTex, uv) : vec4(1.0);
   vec4 r = uModulate ? t * c : t;
   if (uAlphaTest && r.a <= uAlphaRef) discard;
@@ -189,7 +216,7 @@ struct CRenderDevice::Impl {
   GLint u_world = -1, u_view = -1, u_proj = -1, u_pixel = -1, u_lighting = -1, u_light_mask = -1,
         u_light_pos = -1, u_light_color = -1, u_light_att = -1, u_has_tex = -1, u_modulate = -1,
         u_flat = -1, u_alpha_test = -1, u_alpha_ref = -1, u_fog = -1, u_fog_color = -1,
-        u_fog_range = -1, u_rows = -1, u_sprites = -1;
+        u_fog_range = -1, u_rows = -1, u_sprites = -1, u_port = -1;
 
   // Whether alpha writes are masked off (drawing into the back buffer).
   bool alpha_masked = false;
@@ -352,13 +379,10 @@ bool CRenderDevice::Create(SDL_Window* window, int width, int height) {
   d.u_fog_range = loc("uFogRange");
   d.u_rows = loc("uRows");
   d.u_sprites = loc("uSprites");
+  d.u_port = loc("uPort");
   glUniform1f(d.u_rows, 1.0f);
   glUniform1i(d.u_sprites, 0);
   glEnable(GL_PROGRAM_POINT_SIZE);
-  // Targets hold image row 0 at OpenGL's y = 0, so a sprite's top row is
-  // its lowest in window space (the window, where an overlay draws, the
-  // other way up).
-  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
   GLfloat point_range[2] = {1, 1};
   glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, point_range);
   max_point_size_ = point_range[1];
@@ -623,6 +647,9 @@ void CRenderDevice::SetViewport(int x, int y, int w, int h) {
   glViewport(x, y, std::max(w, 0), std::max(h, 0));
   glDepthRange(0.0, 1.0);
   glUniform2f(impl_->u_pixel, w > 0 ? 1.0f / w : 0.0f, h > 0 ? 1.0f / h : 0.0f);
+  // As OpenGL's viewport transform has them.
+  glUniform4f(impl_->u_port, float(w) / 2, float(h) / 2, float(x) + float(w) / 2,
+              float(y) + float(h) / 2);
 }
 
 RTextureHandle CRenderDevice::CreateTexture(int width, int height, bool render_target,
@@ -831,6 +858,19 @@ void CRenderDevice::DrawSprites(const RVertex* v, int count) {
   d.batch.insert(d.batch.end(), v, v + count);
 }
 
+float CRenderDevice::SpritePixelScale() const {
+  if (!ready_ || shade_.lighting || window_rows_ > 0) return 0;
+  const RMatrix m = MatrixMultiply(MatrixMultiply(transforms_[0], transforms_[1]), transforms_[2]);
+  // x and y must each land on their own axis, with no division by w.
+  if (m.m[0][1] != 0 || m.m[1][0] != 0 || m.m[0][3] != 0 || m.m[1][3] != 0 || m.m[2][3] != 0 ||
+      m.m[3][3] != 1)
+    return 0;
+  // Clip y runs up, image rows down.
+  const float sx = m.m[0][0] * float(viewport_.w) / 2, sy = -m.m[1][1] * float(viewport_.h) / 2;
+  if (!(sx > 0) || !(sy > 0)) return 0;
+  return std::max(sx, sy);
+}
+
 void CRenderDevice::Flush() {
   DriverWork driver_work;
   if (!Live()) return;
@@ -1013,7 +1053,6 @@ bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
     const RRect viewport_was = viewport_;
     window_rows_ = std::max(draw_h, 1);
     glUniform1f(d.u_rows, -1.0f);
-    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT);
     viewport_ = {};
     SetViewport(0, 0, draw_w, draw_h);
     overlay(context);
@@ -1021,7 +1060,6 @@ bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
     if (scissor_on_) SetScissor(false);
     window_rows_ = 0;
     glUniform1f(d.u_rows, 1.0f);
-    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
     SetViewport(viewport_was.x, viewport_was.y, viewport_was.w, viewport_was.h);
   }
   SDL_GL_SwapWindow(d.window);
