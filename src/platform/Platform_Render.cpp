@@ -295,27 +295,10 @@ struct CRenderDevice::Impl {
     }
   }
 
-  // Whether alpha writes are masked off (drawing into the back buffer).
-  bool alpha_masked = false;
-
   GLuint TargetFbo(RTextureHandle t) {
     if (t == 0) return back_fbo;
     auto it = textures.find(t);
     return it == textures.end() ? back_fbo : it->second.fbo;
-  }
-
-  // Makes fbo the framebuffer drawn into. The back buffer keeps an alpha
-  // channel that stays at 1 (its clear sets it, nothing writes it after),
-  // so it reads back as opaque and destination alpha sees 1; other targets
-  // take alpha writes.
-  void UseFbo(GLuint fbo) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    MaskAlpha(fbo != 0 && fbo == back_fbo);
-  }
-  void MaskAlpha(bool masked) {
-    if (masked == alpha_masked) return;
-    alpha_masked = masked;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, masked ? GL_FALSE : GL_TRUE);
   }
 };
 
@@ -364,10 +347,8 @@ bool MakeBackBuffer(GLuint& fbo, GLuint& color, GLuint& depth, int w, int h) {
   glGenRenderbuffers(1, &color);
   glGenRenderbuffers(1, &depth);
   glBindRenderbuffer(GL_RENDERBUFFER, color);
-  // Four bytes a pixel: the software rasteriser blends into a three-byte
-  // format about twice as slowly. The alpha byte plays the part of a
-  // display format's unused byte: it is cleared to 1 and never written.
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+  // No alpha channel, like a 32-bit display format with an unused byte.
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, w, h);
   glBindRenderbuffer(GL_RENDERBUFFER, depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -561,13 +542,11 @@ bool CRenderDevice::Reset(int width, int height) {
   target_ = 0;
   scissor_on_ = false;
   glBindFramebuffer(GL_FRAMEBUFFER, d.back_fbo);
-  d.MaskAlpha(false);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
   glClearDepth(1.0);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  d.MaskAlpha(true);
   SetViewport(0, 0, width, height);
   return true;
 }
@@ -762,7 +741,7 @@ RTextureHandle CRenderDevice::CreateTexture(int width, int height, bool render_t
     // drawing into it lands in drawing order, and nothing from an earlier
     // use of the surface can hide what is drawn now.
     glGenFramebuffers(1, &t.fbo);
-    d.UseFbo(t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (ok) {
@@ -771,7 +750,7 @@ RTextureHandle CRenderDevice::CreateTexture(int width, int height, bool render_t
       glClear(GL_COLOR_BUFFER_BIT);
       if (scissor_on_) glEnable(GL_SCISSOR_TEST);
     }
-    d.UseFbo(d.TargetFbo(target_));
+    glBindFramebuffer(GL_FRAMEBUFFER, d.TargetFbo(target_));
     if (!ok) {
       glDeleteFramebuffers(1, &t.fbo);
       glDeleteTextures(1, &t.tex);
@@ -843,7 +822,7 @@ bool CRenderDevice::SetRenderTarget(RTextureHandle t) {
   if (t == target_) return true;
   Flush();
   target_ = t;
-  d.UseFbo(d.TargetFbo(t));
+  glBindFramebuffer(GL_FRAMEBUFFER, d.TargetFbo(t));
   return true;
 }
 
@@ -1084,9 +1063,8 @@ bool CRenderDevice::CopyTargetRect(RTextureHandle dst, int x, int y, RTextureHan
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, si->second.fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, di->second.fbo);
-  d.MaskAlpha(false);
   glBlitFramebuffer(xs, ys, xs + w, ys + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  d.UseFbo(d.TargetFbo(target_));
+  glBindFramebuffer(GL_FRAMEBUFFER, d.TargetFbo(target_));
   if (scissor_on_) ApplyScissor();
   return true;
 }
@@ -1125,7 +1103,6 @@ bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
   const double sy = client_h > 0 ? double(draw_h) / client_h : 1.0;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, d.back_fbo);
-  d.MaskAlpha(false);
   float c[4];
   ColorOf(border_argb, c);
   glViewport(0, 0, draw_w, draw_h);
@@ -1153,7 +1130,7 @@ bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
     SetViewport(viewport_was.x, viewport_was.y, viewport_was.w, viewport_was.h);
   }
   SDL_GL_SwapWindow(d.window);
-  d.UseFbo(d.TargetFbo(target_));
+  glBindFramebuffer(GL_FRAMEBUFFER, d.TargetFbo(target_));
   glViewport(viewport_.x, viewport_.y, std::max(viewport_.w, 0), std::max(viewport_.h, 0));
   if (scissor_was_on) SetScissor(true, scissor_was);
   return glGetError() == GL_NO_ERROR;

@@ -271,41 +271,6 @@ TEST_F(RenderTest, RenderTargetTexturesKeepAlphaAndReadBack) {
   RenderDevice().FreeTexture(rt);
 }
 
-// The back buffer's alpha stays 1 whatever is cleared or drawn into it, and
-// after drawing into a render target (which does take alpha): destination
-// alpha reads 1 and a read-back is opaque.
-TEST_F(RenderTest, TheBackBufferKeepsAlphaOne) {
-  CRenderDevice& d = RenderDevice();
-  int tw = 0, th = 0;
-  RTextureHandle rt = d.CreateTexture(4, 4, true, &tw, &th);
-  ASSERT_NE(rt, 0u);
-  for (const bool via_target : {false, true}) {
-    if (via_target) {
-      ASSERT_TRUE(d.SetRenderTarget(rt));
-      d.SetBlend({2, 1});
-      Quad(0, 0, 2, 2, 0x40FF0000u);
-      ASSERT_TRUE(d.SetRenderTarget(0));
-    }
-    d.SetBlend({2, 1});
-    d.Clear(0x00204080);            // alpha 0 asked for
-    Quad(0, 0, 2, 2, 0x40102030u);  // alpha 0.25 written as it stands
-    d.SetBlend({7, 1});             // source x destination alpha
-    Quad(0, 0, 1, 1, 0xFFC0C0C0u);
-    d.SetBlend({1, 8});  // destination x (1 - destination alpha)
-    Quad(1, 0, 2, 1, 0xFFFFFFFFu);
-    EXPECT_EQ(Pixel(0, 0), 0xFFC0C0C0u) << via_target;
-    EXPECT_EQ(Pixel(1, 0), 0xFF000000u) << via_target;
-    EXPECT_EQ(Pixel(0, 1), 0xFF102030u) << via_target;
-    EXPECT_EQ(Pixel(3, 3), 0xFF204080u) << via_target;
-  }
-  std::vector<std::uint32_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(d.ReadTexture(rt, px, &w, &h));
-  EXPECT_EQ(px[0], 0x40FF0000u);
-  d.SetBlend({});
-  d.FreeTexture(rt);
-}
-
 // A render-target texture has no depth buffer: with the depth test on, a far
 // quad drawn after a near one still covers it, in this use and the next.
 TEST_F(RenderTest, RenderTargetTexturesDrawInOrderWithoutDepth) {
