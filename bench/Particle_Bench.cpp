@@ -15,8 +15,8 @@
 // and split it: building the vertices (build_ms, our work), handing the
 // batch to the device (submit_ms: upload and the driver's vertex work) and
 // waiting for the pixels (raster_ms: the rasteriser). BM_SpriteDraw draws
-// BM_QuadDraw's squares as point sprites, one primitive a square in place of
-// two triangles; lit_pixels shows that both light the same pixels.
+// BM_QuadDraw's quads as point sprites, one primitive a quad in place of two
+// triangles; lit_pixels shows that both light the same pixels.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -271,27 +271,18 @@ void BM_QuadDraw(benchmark::State& state) {
   });
 }
 
-// The same 8 x 8 squares as BM_QuadDraw handed to the device as point
-// sprites: one primitive a square in place of two triangles.
+// The same 8 x 8 quads as BM_QuadDraw handed to the device as point
+// sprites: one primitive a quad in place of two triangles.
 void BM_SpriteDraw(benchmark::State& state) {
   if (!MakeDevice(state)) return;
   CBitmap32 image(8, 8, 0xFFFF8040u);
-  const RTexture* t = TextureGet(TextureFromBitmap(&image));
-  std::vector<RVertex> sprites(kCount);
-  for (int i = 0; i < kCount; ++i) {
-    RVertex& v = sprites[std::size_t(i)];
-    // The quad's centre: it spans x - 4.5 .. x + 3.5.
-    v.x = float((i * 37) % 640 + 0.3 - 0.5);
-    v.y = float((i * 91) % 480 + 0.6 - 0.5);
-    v.nx = 8;
-    v.color = DrawDeviceColor(0xFFFFFF, 1);
-    v.u = float(t->width) / float(t->texture_width);
-    v.v = float(t->height) / float(t->texture_height);
-  }
-  CRenderDevice& d = RenderDevice();
+  const int texture = TextureFromBitmap(&image);
+  std::vector<std::pair<double, double>> places;
+  for (int i = 0; i < kCount; ++i) places.emplace_back((i * 37) % 640 + 0.3, (i * 91) % 480 + 0.6);
   DrawFrames(state, [&] {
-    d.BindTexture(t->texture);
-    d.DrawSprites(sprites.data(), kCount);
+    const double scale = DrawQuadSpriteScale();
+    for (const auto& [x, y] : places)
+      DrawTextureQuadAsSprite(texture, x, y, 1, 1, 0, 0xFFFFFF, 1, 4, 4, scale);
   });
 }
 

@@ -179,6 +179,9 @@ const RTexture* BeginQuad(int texture) {
   return t;
 }
 
+// Quads turned by less than this (radians) are drawn upright.
+constexpr double kLeastTurn = 0.01;
+
 // Corner offsets (left, top, right, bottom) from (x, y), turned by angle.
 void EmitQuad(double x, double y, double l, double t, double r, double b, double angle, double u0,
               double v0, double u1, double v1, std::uint32_t c1, std::uint32_t c2, std::uint32_t c3,
@@ -187,7 +190,7 @@ void EmitQuad(double x, double y, double l, double t, double r, double b, double
   const double dx[4] = {l, r, r, l}, dy[4] = {t, t, b, b};
   const double us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
   const std::uint32_t cs[4] = {c1, c2, c3, c4};
-  const bool turn = std::fabs(angle) >= 0.01;
+  const bool turn = std::fabs(angle) >= kLeastTurn;
   const double ca = turn ? std::cos(angle) : 1, sa = turn ? std::sin(angle) : 0;
   const float z = float(g_display.depth);
   for (int i = 0; i < 4; ++i) {
@@ -548,14 +551,59 @@ void DrawTextureQuad(int texture, double x, double y) {
            0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu);
 }
 
+namespace {
+// The corner offsets (left, top, right, bottom) of DrawTextureQuadExt's quad.
+struct RQuadOffsets {
+  double l, t, r, b;
+};
+RQuadOffsets QuadExtOffsets(const RTexture* t, double xscale, double yscale, double ox, double oy) {
+  return {-xscale * ox - 0.5, -yscale * oy - 0.5, xscale * (t->width - ox) - 0.5,
+          yscale * (t->height - oy) - 0.5};
+}
+}  // namespace
+
 void DrawTextureQuadExt(int texture, double x, double y, double xscale, double yscale, double angle,
                         int colour, double alpha, double ox, double oy) {
   const RTexture* t = BeginQuad(texture);
   if (!t) return;
   const std::uint32_t c = DrawDeviceColor(colour, alpha);
-  EmitQuad(x, y, -xscale * ox - 0.5, -yscale * oy - 0.5, xscale * (t->width - ox) - 0.5,
-           yscale * (t->height - oy) - 0.5, angle, 0, 0, double(t->width) / t->texture_width,
+  const RQuadOffsets q = QuadExtOffsets(t, xscale, yscale, ox, oy);
+  EmitQuad(x, y, q.l, q.t, q.r, q.b, angle, 0, 0, double(t->width) / t->texture_width,
            double(t->height) / t->texture_height, c, c, c, c);
+}
+
+double DrawQuadSpriteScale() {
+  return DisplayDeviceExists() ? RenderDevice().SpritePixelScale() : 0;
+}
+
+bool TextureQuadFitsSprite(int texture, double xscale, double yscale, double angle,
+                           double pixel_scale) {
+  if (!(pixel_scale > 0) || !(xscale > 0) || !(yscale > 0) || std::fabs(angle) >= kLeastTurn)
+    return false;
+  const RTexture* t = TextureGet(texture);
+  // The sprite reaches a little past the quad.
+  return t && std::max(xscale * t->width, yscale * t->height) * pixel_scale + 1 <=
+                  RenderDevice().MaxSpriteSize();
+}
+
+bool DrawTextureQuadAsSprite(int texture, double x, double y, double xscale, double yscale,
+                             double angle, int colour, double alpha, double ox, double oy,
+                             double pixel_scale) {
+  if (!TextureQuadFitsSprite(texture, xscale, yscale, angle, pixel_scale)) return false;
+  const RTexture* t = BeginQuad(texture);
+  const RQuadOffsets q = QuadExtOffsets(t, xscale, yscale, ox, oy);
+  // The corners as EmitQuad places them upright.
+  RVertex v;
+  v.x = float(x + q.l);
+  v.y = float(y + q.t);
+  v.nx = float(x + q.r);
+  v.ny = float(y + q.b);
+  v.z = float(g_display.depth);
+  v.color = DrawDeviceColor(colour, alpha);
+  v.u = float(double(t->width) / t->texture_width);
+  v.v = float(double(t->height) / t->texture_height);
+  RenderDevice().DrawSprites(&v, 1);
+  return true;
 }
 
 void DrawTextureQuadGeneral(int texture, double left, double top, double width, double height,

@@ -109,6 +109,22 @@ int DrawPrimitiveCount();  // vertices in the list
 void DrawTextureQuad(int texture, double x, double y);
 void DrawTextureQuadExt(int texture, double x, double y, double xscale, double yscale, double angle,
                         int colour, double alpha, double ox, double oy);
+// Upright quads drawn as point sprites, one primitive a quad in place of two
+// triangles, exactly the same pixels in exactly the same colours.
+// DrawQuadSpriteScale() is the most pixels a unit spans under the
+// transforms in force, 0 when quads cannot go as sprites (turned, mirrored
+// or projected transforms, or lighting on). TextureQuadFitsSprite tells
+// whether DrawTextureQuadExt's quad with these arguments can go as a
+// sprite: upright, not mirrored and not too large for a sprite, with
+// pixel_scale above 0. DrawTextureQuadAsSprite then draws what
+// DrawTextureQuadExt draws with the same arguments and returns true;
+// otherwise it draws nothing and returns false.
+double DrawQuadSpriteScale();
+bool TextureQuadFitsSprite(int texture, double xscale, double yscale, double angle,
+                           double pixel_scale);
+bool DrawTextureQuadAsSprite(int texture, double x, double y, double xscale, double yscale,
+                             double angle, int colour, double alpha, double ox, double oy,
+                             double pixel_scale);
 void DrawTextureQuadPart(int texture, double left, double top, double width, double height,
                          double x, double y, double xscale, double yscale, double angle, int colour,
                          double alpha);

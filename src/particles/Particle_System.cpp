@@ -440,39 +440,82 @@ void UpdateSystem(RParticleSystem& s) {
 
 // ---- Drawing ------------------------------------------------------------------
 
-void DrawParticle(const RParticleSystem& s, const RParticle& p, bool& additive) {
-  if (p.life <= 0) return;
-  const RParticleType* t = Slot(g_types, p.type);
-  if (!t) return;
-  const CSprite* sprite = GetSprite(t->sprite);
+// What a particle draws this step: its type, its sprite or else the
+// texture of its shape, its size and its angle in degrees. False when it
+// draws nothing.
+struct RParticleLook {
+  const RParticleType* type = nullptr;
+  const CSprite* sprite = nullptr;
   int texture = -1;
-  if (!sprite) {
-    texture = PartShapeTexture(t->shape);
-    if (texture < 0) return;
-  } else if (sprite->ImageCount() == 0) {
-    return;
+  double size = 0, angle = 0;
+};
+
+bool LookOf(const RParticle& p, RParticleLook& look) {
+  if (p.life <= 0) return false;
+  const RParticleType* t = Slot(g_types, p.type);
+  if (!t) return false;
+  look.type = t;
+  look.sprite = GetSprite(t->sprite);
+  look.texture = -1;
+  if (!look.sprite) {
+    look.texture = PartShapeTexture(t->shape);
+    if (look.texture < 0) return false;
+  } else if (look.sprite->ImageCount() == 0) {
+    return false;
   }
-  const double size = p.size + t->size_wiggle * Tri(((p.age + p.seed) % 16) / 4.0);
-  double angle = p.angle + (t->angle_relative ? p.direction : 0) +
-                 t->angle_wiggle * Tri(((p.age + 2 * p.seed) % 16) / 4.0);
+  look.size = p.size + t->size_wiggle * Tri(((p.age + p.seed) % 16) / 4.0);
+  look.angle = p.angle + (t->angle_relative ? p.direction : 0) +
+               t->angle_wiggle * Tri(((p.age + 2 * p.seed) % 16) / 4.0);
+  return true;
+}
+
+// Whether every particle of the system that draws anything is a shape whose
+// quad can go to the device as a point sprite (upright, not mirrored, not
+// too large). A system is drawn wholly one way or the other: switching
+// between sprites and quads within a system would break its one batch into
+// many.
+bool AllSprites(const RParticleSystem& s, double pixel_scale) {
+  if (!(pixel_scale > 0)) return false;
+  RParticleLook look;
+  for (const RParticle& p : s.particles) {
+    if (!LookOf(p, look)) continue;
+    if (look.sprite ||
+        !TextureQuadFitsSprite(look.texture, look.type->xscale * look.size,
+                               look.type->yscale * look.size, look.angle * kDegrees, pixel_scale))
+      return false;
+  }
+  return true;
+}
+
+// sprite_scale: the pixels a unit spans when the system's particles go as
+// point sprites, else 0.
+void DrawParticle(const RParticleSystem& s, const RParticle& p, bool& additive,
+                  double sprite_scale) {
+  RParticleLook look;
+  if (!LookOf(p, look)) return;
+  const RParticleType* t = look.type;
   if (t->additive != additive) {
     DrawSetBlendMode(t->additive ? 1 : 0);
     additive = t->additive;
   }
-  const double x = p.x + s.x, y = p.y + s.y;
-  if (sprite) {
+  const double x = p.x + s.x, y = p.y + s.y, size = look.size;
+  if (look.sprite) {
     int subimage = p.subimage;
     if (t->animate) {
       if (t->stretch)
-        subimage += static_cast<int>(std::floor(double(sprite->ImageCount()) * p.age / p.life));
+        subimage +=
+            static_cast<int>(std::floor(double(look.sprite->ImageCount()) * p.age / p.life));
       else
         subimage += p.age;
     }
-    DrawSpriteExt(t->sprite, subimage, x, y, t->xscale * size, t->yscale * size, angle, p.colour,
-                  p.alpha);
-  } else {
-    DrawTextureQuadExt(texture, x, y, t->xscale * size, t->yscale * size, angle * kDegrees,
-                       p.colour, p.alpha, 32, 32);
+    DrawSpriteExt(t->sprite, subimage, x, y, t->xscale * size, t->yscale * size, look.angle,
+                  p.colour, p.alpha);
+  } else if (sprite_scale <= 0 ||
+             !DrawTextureQuadAsSprite(look.texture, x, y, t->xscale * size, t->yscale * size,
+                                      look.angle * kDegrees, p.colour, p.alpha, 32, 32,
+                                      sprite_scale)) {
+    DrawTextureQuadExt(look.texture, x, y, t->xscale * size, t->yscale * size,
+                       look.angle * kDegrees, p.colour, p.alpha, 32, 32);
   }
 }
 
@@ -480,11 +523,14 @@ void DrawSystem(const RParticleSystem& s) {
   if (s.particles.empty() || !DisplayDeviceExists()) return;
   const bool interpolation = g_display.interpolation;
   if (!interpolation) DisplaySetInterpolation(true);
+  const double scale = DrawQuadSpriteScale();
+  const double sprite_scale = AllSprites(s, scale) ? scale : 0;
   bool additive = false;
   if (s.old_to_new)
-    for (const RParticle& p : s.particles) DrawParticle(s, p, additive);
+    for (const RParticle& p : s.particles) DrawParticle(s, p, additive, sprite_scale);
   else
-    for (auto p = s.particles.rbegin(); p != s.particles.rend(); ++p) DrawParticle(s, *p, additive);
+    for (auto p = s.particles.rbegin(); p != s.particles.rend(); ++p)
+      DrawParticle(s, *p, additive, sprite_scale);
   if (additive) DrawSetBlendMode(0);
   if (!interpolation) DisplaySetInterpolation(false);
 }

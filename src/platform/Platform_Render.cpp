@@ -4,7 +4,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -24,8 +26,10 @@ namespace {
 // One program reproduces every fixed-function combination the game uses;
 // uniforms select the parts. The vertex stage turns the left-handed, depth
 // 0..1, pixel-centres-on-integers clip space into OpenGL's, with image row 0
-// at the top of every target.
-const char* kVertexShader = R"(#version 330 core
+// at the top of every target. A second program, built from the same source
+// with SPRITES defined, draws point sprites; the first never pays for them.
+const char* kVersion = "#version 330 core\n";
+const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -40,16 +44,22 @@ uniform int uLightMask;
 uniform vec4 uLightPos[8];    // xyz position (point) or direction (directional); w 1 point, 0 directional
 uniform vec3 uLightColor[8];
 uniform vec4 uLightAtt[8];    // range, attenuation 0, 1, 2
-uniform bool uSprites;  // points drawn as squares of aNormal.x pixels
 out vec4 vColor;
 flat out vec4 vFlatColor;
 out vec2 vUV;
 out float vEyeZ;
+#ifdef SPRITES
+// Points drawn as the quads of corners aPos and aNormal.xy.
+uniform vec4 uPort;     // the viewport's half size and centre in window pixels
+flat out vec4 vRect;    // a sprite's pixels: centres from xy (inclusive) to zw, in 1/256 pixel
+flat out vec4 vTexMap;  // a sprite's first corner in window pixels, and texture units a pixel
+#endif
 void main() {
   vec4 wp = uWorld * vec4(aPos, 1.0);
   vec4 ep = uView * wp;
   vec4 cp = uProj * ep;
   vec4 col = aColor;
+#ifndef SPRITES  // sprites are drawn unlit
   if (uLighting) {
     vec3 n = mat3(uWorld) * aNormal;
     vec3 sum = vec3(0.0);
@@ -71,20 +81,44 @@ void main() {
     }
     col = vec4(clamp(col.rgb * sum, 0.0, 1.0), col.a);
   }
+#endif
   vColor = col;
   vFlatColor = col;
   vUV = aUV;
   vEyeZ = ep.z;
   gl_Position = vec4(cp.x + cp.w * uPixel.x, uRows * (-cp.y + cp.w * uPixel.y), 2.0 * cp.z - cp.w, cp.w);
-  gl_PointSize = uSprites ? aNormal.x : 1.0;
+  gl_PointSize = 1.0;
+#ifdef SPRITES
+  {
+    // Both corners go the way a quad's vertices go, to window positions
+    // snapped to the rasteriser's 1/256 pixel: the fragment stage keeps the
+    // pixels the quad covers and maps the texture over it as the quad does.
+    vec4 c1 = uProj * (uView * (uWorld * vec4(aNormal.xy, aPos.z, 1.0)));
+    vec2 w0 = vec2(cp.x + cp.w * uPixel.x, uRows * (-cp.y + cp.w * uPixel.y)) * uPort.xy + uPort.zw;
+    vec2 w1 = vec2(c1.x + c1.w * uPixel.x, uRows * (-c1.y + c1.w * uPixel.y)) * uPort.xy + uPort.zw;
+    vec2 s0 = roundEven((w0 - 0.5) * 256.0), s1 = roundEven((w1 - 0.5) * 256.0);
+    vRect = vec4(min(s0, s1), max(s0, s1));
+    vTexMap = vec4(w0, aUV / (w1 - w0));
+    // The point is centred on the part of the quad inside the viewport (a
+    // point whose centre lies outside it is not drawn at all) and reaches a
+    // little past it, beyond any difference of snapping.
+    vec2 lo = max(min(w0, w1), uPort.zw - uPort.xy), hi = min(max(w0, w1), uPort.zw + uPort.xy);
+    gl_Position = vec4(((lo + hi) * 0.5 - uPort.zw) / uPort.xy, 2.0 * cp.z - cp.w, 1.0);
+    gl_PointSize = max(max(hi.x - lo.x, hi.y - lo.y), 0.0) + 0.125;
+  }
+#endif
 }
 )";
 
-const char* kFragmentShader = R"(#version 330 core
+const char* kFragmentShader = R"(
 in vec4 vColor;
 flat in vec4 vFlatColor;
 in vec2 vUV;
 in float vEyeZ;
+#ifdef SPRITES
+flat in vec4 vRect;
+flat in vec4 vTexMap;
+#endif
 uniform sampler2D uTex;
 uniform bool uHasTex;
 uniform bool uModulate;
@@ -94,12 +128,16 @@ uniform float uAlphaRef;
 uniform bool uFog;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
-uniform bool uSprites;
 out vec4 fragColor;
 void main() {
   vec4 c = uFlat ? vFlatColor : vColor;
-  // A sprite's texture coordinates run from (0, 0) at its top left to vUV.
-  vec2 uv = uSprites ? gl_PointCoord * vUV : vUV;
+#ifdef SPRITES
+  vec2 p = (gl_FragCoord.xy - 0.5) * 256.0;
+  if (p.x < vRect.x || p.x >= vRect.z || p.y < vRect.y || p.y >= vRect.w) discard;
+  vec2 uv = (gl_FragCoord.xy - vTexMap.xy) * vTexMap.zw;
+#else
+  vec2 uv = vUV;
+#endif
   vec4 t = uHasTex ? texture(uTex, uv) : vec4(1.0);
   vec4 r = uModulate ? t * c : t;
   if (uAlphaTest && r.a <= uAlphaRef) discard;
@@ -189,7 +227,73 @@ struct CRenderDevice::Impl {
   GLint u_world = -1, u_view = -1, u_proj = -1, u_pixel = -1, u_lighting = -1, u_light_mask = -1,
         u_light_pos = -1, u_light_color = -1, u_light_att = -1, u_has_tex = -1, u_modulate = -1,
         u_flat = -1, u_alpha_test = -1, u_alpha_ref = -1, u_fog = -1, u_fog_color = -1,
-        u_fog_range = -1, u_rows = -1, u_sprites = -1;
+        u_fog_range = -1, u_rows = -1;
+  // The point-sprite program, the uniforms it shares with the drawing
+  // program (their locations in each) and its own viewport uniform. The
+  // states set the drawing program's uniforms; a batch of sprites first
+  // copies them over.
+  GLuint sprite_program = 0;
+  struct SharedUniform {
+    GLenum type;
+    GLint from, to;
+  };
+  std::vector<SharedUniform> sprite_uniforms;
+  GLint u_port = -1;
+
+  void FindSpriteUniforms() {
+    sprite_uniforms.clear();
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint k = 0; k < count; ++k) {
+      char name[64] = {};
+      GLint size = 0;
+      GLenum type = 0;
+      glGetActiveUniform(program, GLuint(k), sizeof name, nullptr, &size, &type, name);
+      std::string base = name;
+      if (base.size() > 3 && base.compare(base.size() - 3, 3, "[0]") == 0)
+        base.resize(base.size() - 3);
+      for (GLint e = 0; e < size; ++e) {
+        const std::string element = size > 1 ? base + "[" + std::to_string(e) + "]" : base;
+        const GLint from = glGetUniformLocation(program, element.c_str());
+        const GLint to = glGetUniformLocation(sprite_program, element.c_str());
+        if (from >= 0 && to >= 0) sprite_uniforms.push_back({type, from, to});
+      }
+    }
+    u_port = glGetUniformLocation(sprite_program, "uPort");
+  }
+
+  // With the sprite program in use.
+  void CopySpriteUniforms() {
+    for (const SharedUniform& u : sprite_uniforms) {
+      GLfloat f[16];
+      GLint i = 0;
+      switch (u.type) {
+        case GL_FLOAT:
+          glGetUniformfv(program, u.from, f), glUniform1fv(u.to, 1, f);
+          break;
+        case GL_FLOAT_VEC2:
+          glGetUniformfv(program, u.from, f), glUniform2fv(u.to, 1, f);
+          break;
+        case GL_FLOAT_VEC3:
+          glGetUniformfv(program, u.from, f), glUniform3fv(u.to, 1, f);
+          break;
+        case GL_FLOAT_VEC4:
+          glGetUniformfv(program, u.from, f), glUniform4fv(u.to, 1, f);
+          break;
+        case GL_FLOAT_MAT4:
+          glGetUniformfv(program, u.from, f);
+          glUniformMatrix4fv(u.to, 1, GL_FALSE, f);
+          break;
+        case GL_INT:
+        case GL_BOOL:
+        case GL_SAMPLER_2D:
+          glGetUniformiv(program, u.from, &i), glUniform1i(u.to, i);
+          break;
+        default:
+          break;
+      }
+    }
+  }
 
   GLuint TargetFbo(RTextureHandle t) {
     if (t == 0) return back_fbo;
@@ -199,9 +303,10 @@ struct CRenderDevice::Impl {
 };
 
 namespace {
-GLuint Compile(GLenum type, const char* src) {
+GLuint Compile(GLenum type, const char* src, bool sprites) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
+  const char* parts[3] = {kVersion, sprites ? "#define SPRITES\n" : "", src};
+  glShaderSource(s, 3, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -213,6 +318,28 @@ GLuint Compile(GLenum type, const char* src) {
     return 0;
   }
   return s;
+}
+
+// The drawing program, or the one for point sprites; 0 when it cannot be made.
+GLuint MakeProgram(bool sprites) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, sprites);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, sprites);
+  GLuint program = 0;
+  if (vs && fs) {
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      glDeleteProgram(program);
+      program = 0;
+    }
+  }
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  return program;
 }
 
 bool MakeBackBuffer(GLuint& fbo, GLuint& color, GLuint& depth, int w, int h) {
@@ -292,26 +419,16 @@ bool CRenderDevice::Create(SDL_Window* window, int width, int height) {
     Release();
     return false;
   }
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !fs) {
-    error_ = "The drawing program could not be compiled.";
+  d.program = MakeProgram(false);
+  d.sprite_program = MakeProgram(true);
+  if (!d.program || !d.sprite_program) {
+    error_ = "The drawing program could not be made.";
     Release();
     return false;
   }
-  d.program = glCreateProgram();
-  glAttachShader(d.program, vs);
-  glAttachShader(d.program, fs);
-  glLinkProgram(d.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(d.program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    error_ = "The drawing program could not be linked.";
-    Release();
-    return false;
-  }
+  d.FindSpriteUniforms();
+  glUseProgram(d.sprite_program);
+  glUniform1i(glGetUniformLocation(d.sprite_program, "uTex"), 0);
   glUseProgram(d.program);
   auto loc = [&](const char* n) { return glGetUniformLocation(d.program, n); };
   d.u_world = loc("uWorld");
@@ -332,14 +449,8 @@ bool CRenderDevice::Create(SDL_Window* window, int width, int height) {
   d.u_fog_color = loc("uFogColor");
   d.u_fog_range = loc("uFogRange");
   d.u_rows = loc("uRows");
-  d.u_sprites = loc("uSprites");
   glUniform1f(d.u_rows, 1.0f);
-  glUniform1i(d.u_sprites, 0);
   glEnable(GL_PROGRAM_POINT_SIZE);
-  // Targets hold image row 0 at OpenGL's y = 0, so a sprite's top row is
-  // its lowest in window space (the window, where an overlay draws, the
-  // other way up).
-  glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
   GLfloat point_range[2] = {1, 1};
   glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, point_range);
   max_point_size_ = point_range[1];
@@ -459,6 +570,7 @@ void CRenderDevice::Release() {
     if (d.vao) glDeleteVertexArrays(1, &d.vao);
     if (d.sampler) glDeleteSamplers(1, &d.sampler);
     if (d.program) glDeleteProgram(d.program);
+    if (d.sprite_program) glDeleteProgram(d.sprite_program);
     SDL_GL_DeleteContext(d.context);
   }
   if (own_window_ && d.window) SDL_DestroyWindow(d.window);
@@ -810,6 +922,19 @@ void CRenderDevice::DrawSprites(const RVertex* v, int count) {
   d.batch.insert(d.batch.end(), v, v + count);
 }
 
+float CRenderDevice::SpritePixelScale() const {
+  if (!ready_ || shade_.lighting || window_rows_ > 0) return 0;
+  const RMatrix m = MatrixMultiply(MatrixMultiply(transforms_[0], transforms_[1]), transforms_[2]);
+  // x and y must each land on their own axis, with no division by w.
+  if (m.m[0][1] != 0 || m.m[1][0] != 0 || m.m[0][3] != 0 || m.m[1][3] != 0 || m.m[2][3] != 0 ||
+      m.m[3][3] != 1)
+    return 0;
+  // Clip y runs up, image rows down.
+  const float sx = m.m[0][0] * float(viewport_.w) / 2, sy = -m.m[1][1] * float(viewport_.h) / 2;
+  if (!(sx > 0) || !(sy > 0)) return 0;
+  return std::max(sx, sy);
+}
+
 void CRenderDevice::Flush() {
   DriverWork driver_work;
   if (!Live()) return;
@@ -827,9 +952,14 @@ void CRenderDevice::Flush() {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.indices.size()), GL_UNSIGNED_INT, nullptr);
     stats_.vertices += d.indices.size();
   } else if (d.kind == BatchKind::Sprites) {
-    glUniform1i(d.u_sprites, 1);
+    glUseProgram(d.sprite_program);
+    d.CopySpriteUniforms();
+    // As OpenGL's viewport transform has it.
+    const RRect& p = viewport_;
+    glUniform4f(d.u_port, float(p.w) / 2, float(p.h) / 2, float(p.x) + float(p.w) / 2,
+                float(p.y) + float(p.h) / 2);
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(d.batch.size()));
-    glUniform1i(d.u_sprites, 0);
+    glUseProgram(d.program);
     stats_.vertices += d.batch.size();
   } else {
     glDrawArrays(d.kind == BatchKind::Points ? GL_POINTS : GL_LINES, 0,
@@ -990,7 +1120,6 @@ bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
     const RRect viewport_was = viewport_;
     window_rows_ = std::max(draw_h, 1);
     glUniform1f(d.u_rows, -1.0f);
-    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_UPPER_LEFT);
     viewport_ = {};
     SetViewport(0, 0, draw_w, draw_h);
     overlay(context);
@@ -998,7 +1127,6 @@ bool CRenderDevice::Present(RRect src, RRect dst, int client_w, int client_h,
     if (scissor_on_) SetScissor(false);
     window_rows_ = 0;
     glUniform1f(d.u_rows, 1.0f);
-    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
     SetViewport(viewport_was.x, viewport_was.y, viewport_was.w, viewport_was.h);
   }
   SDL_GL_SwapWindow(d.window);

@@ -157,12 +157,20 @@ class CRenderDevice {
   void Clear(std::uint32_t argb);
   void ClearDepth();
   void Draw(RPrimitive type, const RVertex* vertices, int count);
-  // Draws each vertex as an upright square sprite: (x, y, z) is its centre,
-  // nx its side in pixels (at most MaxSpriteSize()), and the bound texture
-  // is spread over it from (0, 0) at its top left to (u, v) at its bottom
-  // right. The square covers the pixels whose centres lie inside it.
+  // Draws each vertex as a point sprite standing for an upright quad:
+  // (x, y) its top-left corner and (nx, ny) its bottom-right corner, at
+  // depth z, with the bound texture spread over it from (0, 0) to (u, v) and
+  // the vertex colour. It draws exactly the pixels and colours that quad
+  // draws as two triangles, as long as the transforms map it upright and
+  // unmirrored (SpritePixelScale() above 0) and it spans at most
+  // MaxSpriteSize() - 1 pixels.
   void DrawSprites(const RVertex* vertices, int count);
   float MaxSpriteSize() const { return max_point_size_; }
+  // The most pixels one unit of x or of y spans on the target when the
+  // transforms in force map the plane upright, unturned and unmirrored
+  // (no projection either) and lighting is off; 0 otherwise, when quads
+  // cannot be drawn as sprites.
+  float SpritePixelScale() const;
   // Draws what has been gathered so far.
   void Flush();
 

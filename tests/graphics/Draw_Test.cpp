@@ -466,3 +466,100 @@ TEST_F(DrawDevice, TexturedQuadsLeaveClampedAddressingUntilTheRepeatFlagIsApplie
 }
 
 }  // namespace
+
+namespace {
+
+// Upright quads drawn as point sprites must light exactly the pixels of the
+// quads they stand for, in the same colours: places and sizes off the pixel
+// grid (under a pixel, partly off the target, wider than high), colours,
+// alphas, blend modes and both filters, on a texture whose every texel
+// differs so that a texel weighed differently shows. The texture
+// coordinate of a pixel is worked out by another sum than the rasteriser's
+// for the quad's triangles; in about one quad in a thousand a weight
+// between two texels then rounds the other way, and one or two pixels
+// differ by one level. The same under a world transform that scales, evenly
+// or not.
+TEST_F(DrawDevice, QuadSpritesDrawTheirQuads) {
+  CBitmap32 image(16, 16, 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      image.At(x, y) = (std::uint32_t((x * 16 + y * 5 + 7) & 0xFF) << 24) |
+                       std::uint32_t(x * 0x0F1020 + y * 0x100C03 + 0x0A0B0C);
+  const int texture = TextureFromBitmap(&image);
+  ASSERT_GE(texture, 0);
+  CRenderDevice& d = RenderDevice();
+  struct Case {
+    double x, y, xscale, yscale;  // scales of the 16-texel image, about its centre
+    int colour;
+    double alpha;
+    int blend;
+  };
+  std::vector<Case> cases = {
+      {20, 20, 1, 1, 0xFFFFFF, 1, 0},          // on the grid
+      {20.5, 20.5, 0.5, 0.5, 0xFFFFFF, 1, 0},  // centres on pixel edges
+      {31.3, 17.71, 0.3371, 0.3371, 0x40A0FF, 0.8, 0},
+      {10.01, 50.99, 2.718, 2.718, 0xFFFFFF, 0.33, 1},
+      {40.25, 30.125, 0.0625, 0.0625, 0x00FF80, 1, 2},  // one pixel
+      {33.3, 33.3, 0.03, 0.03, 0xFFFFFF, 1, 0},         // under a pixel
+      {5.5, 60.2, 1.234, 1.234, 0x123456, 0.5, 3},      // partly off the target
+      {-3.7, 66.1, 0.9, 0.9, 0xFFFFFF, 1, 0},           // centre off the target
+      {30.6, 30.2, 2.2, 0.41, 0xFFFFFF, 0.7, 0},        // wider than high
+  };
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return double(seed >> 8) / double(1u << 24);
+  };
+  for (int i = 0; i < 300; ++i) {
+    const double s = 0.02 + next() * 2;
+    cases.push_back({-4 + next() * 72, -4 + next() * 72, s, i % 5 ? s : s * (0.5 + next()),
+                     0xFFFFFF - i * 0x010305, 0.2 + next() * 0.8, i % 4});
+  }
+  const std::uint32_t background = 0xFF403020u;
+  std::vector<std::uint32_t> want(kSize * kSize), got(kSize * kSize);
+  int lit = 0, differing = 0;
+  const struct {
+    RMatrix world;
+    double scale;
+  } worlds[] = {{MatrixIdentity(), 1},
+                {MatrixScaling(0.5f, 0.5f, 1), 0.5},
+                {MatrixScaling(0.75f, 1.5f, 1), 1.5}};
+  for (const auto& [world, want_scale] : worlds)
+    for (const bool linear : {true, false}) {
+      DisplaySetInterpolation(linear);
+      d.SetTransform(RTransform::World, world);
+      const double scale = DrawQuadSpriteScale();
+      ASSERT_EQ(scale, want_scale);
+      for (const Case& c : cases) {
+        DrawSetBlendMode(c.blend);
+        DrawClear(0x203040);
+        DrawTextureQuadExt(texture, c.x, c.y, c.xscale, c.yscale, 0, c.colour, c.alpha, 8, 8);
+        ASSERT_TRUE(d.ReadPixels(0, 0, kSize, kSize, want.data()));
+        DrawClear(0x203040);
+        ASSERT_TRUE(DrawTextureQuadAsSprite(texture, c.x, c.y, c.xscale, c.yscale, 0, c.colour,
+                                            c.alpha, 8, 8, scale));
+        ASSERT_TRUE(d.ReadPixels(0, 0, kSize, kSize, got.data()));
+        for (int i = 0; i < kSize * kSize; ++i) {
+          const std::uint32_t g = got[std::size_t(i)], w = want[std::size_t(i)];
+          lit += w != background;
+          if (g == w) continue;
+          ++differing;
+          ASSERT_NE(g, background) << "at " << i % kSize << ", " << i / kSize << ": x " << c.x
+                                   << " y " << c.y << " linear " << linear;
+          ASSERT_NE(w, background) << "at " << i % kSize << ", " << i / kSize << ": x " << c.x
+                                   << " y " << c.y << " linear " << linear;
+          for (int shift = 0; shift < 24; shift += 8)
+            ASSERT_LE(std::abs(int((g >> shift) & 0xFF) - int((w >> shift) & 0xFF)), 1)
+                << "at " << i % kSize << ", " << i / kSize << ": x " << c.x << " y " << c.y
+                << " linear " << linear;
+        }
+      }
+    }
+  d.SetTransform(RTransform::World, MatrixIdentity());
+  EXPECT_GT(lit, 100000);
+  EXPECT_LE(differing, lit / 10000) << differing << " of " << lit << " pixels";
+  DrawSetBlendMode(0);
+  DisplaySetInterpolation(false);
+}
+
+}  // namespace

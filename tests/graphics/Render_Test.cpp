@@ -336,9 +336,41 @@ TEST_F(RenderTest, ScissorCutsDrawingToItsRectangle) {
 
 // A sprite covers the same pixels with the same texels as the quad of its
 // square, its texture upright; its (u, v) crops the image from the top left.
-TEST_F(RenderTest, SpritesDrawLikeTheQuadOfTheirSquare) {
+// Sprites stand for quads only where the transforms keep quads upright and
+// unmirrored, with no projection and no lighting.
+TEST_F(RenderTest, SpritesOnlyWhereQuadsStayUpright) {
   CRenderDevice& d = RenderDevice();
-  // Five texels a side: no pixel centre of these squares falls on a texel
+  const float c = kSize / 2.0f;
+  const RMatrix camera = MatrixLookAtLH({c, c, -16000}, {c, c, 0}, {0, 1, 0});
+  struct Case {
+    const char* name;
+    RMatrix world, view, projection;
+    float want;
+  } cases[] = {
+      {"room", MatrixIdentity(), camera, MatrixOrthoLH(kSize, -kSize, 1, 32000), 1},
+      {"zoomed", MatrixIdentity(), camera, MatrixOrthoLH(kSize / 4.0f, -kSize / 4.0f, 1, 32000), 4},
+      {"stretched", MatrixScaling(3, 1, 1), camera, MatrixOrthoLH(kSize, -kSize, 1, 32000), 3},
+      {"turned", MatrixRotationZ(0.5f), camera, MatrixOrthoLH(kSize, -kSize, 1, 32000), 0},
+      {"mirrored", MatrixScaling(-1, 1, 1), camera, MatrixOrthoLH(kSize, -kSize, 1, 32000), 0},
+      {"projected", MatrixIdentity(), camera, MatrixPerspectiveLH(1, 1, 1, 32000), 0},
+  };
+  for (const Case& k : cases) {
+    d.SetTransform(RTransform::World, k.world);
+    d.SetTransform(RTransform::View, k.view);
+    d.SetTransform(RTransform::Projection, k.projection);
+    EXPECT_FLOAT_EQ(d.SpritePixelScale(), k.want) << k.name;
+  }
+  RShadeState lit;
+  lit.lighting = true;
+  d.SetShade(lit);
+  EXPECT_EQ(d.SpritePixelScale(), 0) << "lit";
+  d.SetShade({});
+  SetUp();
+}
+
+TEST_F(RenderTest, SpritesDrawLikeTheirQuads) {
+  CRenderDevice& d = RenderDevice();
+  // Five texels a side: no pixel centre of these quads falls on a texel
   // boundary, where the two ways may round to either texel.
   std::vector<std::uint32_t> px(25);
   for (int i = 0; i < 25; ++i)
@@ -347,15 +379,15 @@ TEST_F(RenderTest, SpritesDrawLikeTheQuadOfTheirSquare) {
   d.BindTexture(t);
   struct Case {
     float x0, y0, side, u, v;
-  } cases[] = {{10, 20, 8, 1, 1}, {37, 3, 5, 1, 1}, {30, 40, 16, 0.5f, 0.5f}};
+  } cases[] = {{10, 20, 8, 1, 1}, {37, 3, 5, 1, 1}, {30, 40, 16, 0.5f, 0.5f}, {60, 62, 5, 1, 1}};
   for (const Case& c : cases) {
     std::vector<std::uint32_t> want(kSize * kSize), got(kSize * kSize);
     d.Clear(0xFF000000);
     Quad(c.x0, c.y0, c.x0 + c.side, c.y0 + c.side, 0xFFFFFFFF, 0, 0, c.u, c.v);
     ASSERT_TRUE(d.ReadPixels(0, 0, kSize, kSize, want.data()));
     d.Clear(0xFF000000);
-    RVertex s{
-        c.x0 + c.side / 2 - 0.5f, c.y0 + c.side / 2 - 0.5f, 0, c.side, 0, 0, 0xFFFFFFFF, c.u, c.v};
+    RVertex s{c.x0 - 0.5f, c.y0 - 0.5f, 0,  c.x0 + c.side - 0.5f, c.y0 + c.side - 0.5f, 0,
+              0xFFFFFFFF,  c.u,         c.v};
     d.DrawSprites(&s, 1);
     ASSERT_TRUE(d.ReadPixels(0, 0, kSize, kSize, got.data()));
     EXPECT_NE(want[std::size_t(c.y0) * kSize + std::size_t(c.x0)], 0xFF000000u);
