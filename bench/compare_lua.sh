@@ -16,8 +16,15 @@
 # memory is as warm as Encore's is in process. A whole game's figure is the
 # least play of the workload's game less the least play of the empty game.
 #
-# Usage: bench/compare_lua.sh [BUILD_DIR] [REPEATS]   (default: build-bench,
-#        configured with -DCMAKE_BUILD_TYPE=Release -DENCORE_BENCH=ON; 5)
+# Both sides run on one processor (the first this script may use, or CPU
+# from the environment): the processors of a shared virtual machine can run
+# at quite different speeds at the same moment (1.6 to 1.9 times apart
+# here), and a pair split across two of them compares the processors rather
+# than the interpreters.
+#
+# Usage: [CPU=n] bench/compare_lua.sh [BUILD_DIR] [REPEATS]   (default:
+#        build-bench, configured with -DCMAKE_BUILD_TYPE=Release
+#        -DENCORE_BENCH=ON; 5)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build-bench}"
@@ -26,21 +33,24 @@ bench="$build/bench/Interpreter_Bench"
 [ -x "$bench" ] || { echo "no $bench: build the Interpreter_Bench target first" >&2; exit 1; }
 command -v lua5.4 >/dev/null || { echo "lua5.4 is not installed" >&2; exit 1; }
 
+command -v taskset >/dev/null || { echo "taskset (util-linux) is not installed" >&2; exit 1; }
+cpu="${CPU:-$(taskset -cp $$ | sed 's/.*: //; s/[,-].*//')}"
+
 load_before="$(cut -d' ' -f1 /proc/loadavg)"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 names="$(lua5.4 "$here/interpreter_workloads.lua" 0 | cut -f1)"
-encore() { "$bench" --benchmark_format=csv --benchmark_min_time=0.1 --benchmark_filter="$1" 2>/dev/null; }
+encore() { taskset -c "$cpu" "$bench" --benchmark_format=csv --benchmark_min_time=0.1 --benchmark_filter="$1" 2>/dev/null; }
 for ((r = 0; r < repeats; ++r)); do
   for name in $names; do
     encore "^$name\$" >>"$tmp/encore.csv"
-    lua5.4 "$here/interpreter_workloads.lua" 3 "$name" >>"$tmp/lua.txt"
+    taskset -c "$cpu" lua5.4 "$here/interpreter_workloads.lua" 3 "$name" >>"$tmp/lua.txt"
     encore "^game/$name/" >>"$tmp/encore.csv"
   done
   encore '^game/empty/' >>"$tmp/encore.csv"
 done
 
-echo "load average: $load_before at the start, $(cut -d' ' -f1 /proc/loadavg) at the end"
+echo "load average: $load_before at the start, $(cut -d' ' -f1 /proc/loadavg) at the end; processor $cpu"
 echo
 echo "| workload | Encore (ms) | Encore, whole game (ms) | Lua 5.4 (ms) | Encore / Lua | whole game / Lua |"
 echo "|---|---|---|---|---|---|"

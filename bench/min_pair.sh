@@ -6,7 +6,11 @@
 # machine the least of several interleaved runs is the figure other load
 # disturbs least; the load average is printed at the start and the end.
 #
-# Usage: bench/min_pair.sh ROUNDS BENCH_PROGRAM...
+# Every run is on one processor (the first this script may use, or CPU from
+# the environment), as in compare_lua.sh: the processors of a shared virtual
+# machine can run at quite different speeds at the same moment.
+#
+# Usage: [CPU=n] bench/min_pair.sh ROUNDS BENCH_PROGRAM...
 #   e.g. bench/min_pair.sh 8 /tmp/before/Interpreter_Bench build-bench/bench/Interpreter_Bench
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -14,16 +18,18 @@ rounds="${1:?rounds}"
 shift
 [ "$#" -ge 1 ] || { echo "give at least one Interpreter_Bench program" >&2; exit 1; }
 command -v lua5.4 >/dev/null || { echo "lua5.4 is not installed" >&2; exit 1; }
-echo "load average: $(cut -d' ' -f1 /proc/loadavg) at the start"
+command -v taskset >/dev/null || { echo "taskset (util-linux) is not installed" >&2; exit 1; }
+cpu="${CPU:-$(taskset -cp $$ | sed 's/.*: //; s/[,-].*//')}"
+echo "load average: $(cut -d' ' -f1 /proc/loadavg) at the start; processor $cpu"
 for ((r = 0; r < rounds; ++r)); do
   for i in $(seq "$#"); do
-    "${!i}" --benchmark_filter='^[a-z_0-9]+$' --benchmark_min_time=0.2 --benchmark_format=csv \
+    taskset -c "$cpu" "${!i}" --benchmark_filter='^[a-z_0-9]+$' --benchmark_min_time=0.2 --benchmark_format=csv \
       2>/dev/null | awk -F, -v b="$i" 'NR > 1 {
         gsub(/"/, "", $1); gsub(/"/, "", $5)
         m = $5 == "ns" ? 1e-6 : $5 == "us" ? 1e-3 : $5 == "s" ? 1e3 : 1
         print b, $1, $4 * m }'
   done
-  lua5.4 "$here/interpreter_workloads.lua" 3 | awk '{ print "lua", $1, $2 }'
+  taskset -c "$cpu" lua5.4 "$here/interpreter_workloads.lua" 3 | awk '{ print "lua", $1, $2 }'
 done | awk -v n="$#" '
   { key = $1 SUBSEP $2; if (!(key in best) || $3 < best[key]) best[key] = $3
     if (!($2 in seen)) { seen[$2] = 1; order[++count] = $2 } }
