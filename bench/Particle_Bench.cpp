@@ -260,12 +260,18 @@ void BM_ParticleDraw(benchmark::State& state) {
 
 // As many 8 x 8 quads of an 8 x 8 texture at the same kind of places, drawn
 // as the room draws instances' sprites.
+// The places of BM_QuadDraw's and BM_SpriteDraw's quads.
+std::vector<std::pair<double, double>> QuadPlaces() {
+  std::vector<std::pair<double, double>> places;
+  for (int i = 0; i < kCount; ++i) places.emplace_back((i * 37) % 640 + 0.3, (i * 91) % 480 + 0.6);
+  return places;
+}
+
 void BM_QuadDraw(benchmark::State& state) {
   if (!MakeDevice(state)) return;
   CBitmap32 image(8, 8, 0xFFFF8040u);
   const int texture = TextureFromBitmap(&image);
-  std::vector<std::pair<double, double>> places;
-  for (int i = 0; i < kCount; ++i) places.emplace_back((i * 37) % 640 + 0.3, (i * 91) % 480 + 0.6);
+  const auto places = QuadPlaces();
   DrawFrames(state, [&] {
     for (const auto& [x, y] : places) DrawTextureQuadExt(texture, x, y, 1, 1, 0, 0xFFFFFF, 1, 4, 4);
   });
@@ -277,8 +283,7 @@ void BM_SpriteDraw(benchmark::State& state) {
   if (!MakeDevice(state)) return;
   CBitmap32 image(8, 8, 0xFFFF8040u);
   const int texture = TextureFromBitmap(&image);
-  std::vector<std::pair<double, double>> places;
-  for (int i = 0; i < kCount; ++i) places.emplace_back((i * 37) % 640 + 0.3, (i * 91) % 480 + 0.6);
+  const auto places = QuadPlaces();
   DrawFrames(state, [&] {
     const double scale = DrawQuadSpriteScale();
     for (const auto& [x, y] : places)
