@@ -1580,17 +1580,14 @@ int CallScriptNode(RExecution& ctx, const RToken& node, RValue& out) {
     // of a recursive script, are computed here without a call.
     constexpr RNodeNumber kMinusConstant = NumBinary<OPERATOR_SUBTRACT, SHAPE_CONSTANT_RIGHT>;
     constexpr RNodeNumber kPlusConstant = NumBinary<OPERATOR_ADD, SHAPE_CONSTANT_RIGHT>;
-    if (argument.number == kMinusConstant) {
-      if (NumBinaryInline<OPERATOR_SUBTRACT, SHAPE_CONSTANT_RIGHT>(ctx, argument, v)) {
-        slots->values[i].SetReal(v);
-        continue;
-      }
-    } else if (argument.number == kPlusConstant) {
-      if (NumBinaryInline<OPERATOR_ADD, SHAPE_CONSTANT_RIGHT>(ctx, argument, v)) {
-        slots->values[i].SetReal(v);
-        continue;
-      }
-    } else if (argument.number && NumberOf(ctx, argument, v)) {
+    bool real;
+    if (argument.number == kMinusConstant)
+      real = NumBinaryInline<OPERATOR_SUBTRACT, SHAPE_CONSTANT_RIGHT>(ctx, argument, v);
+    else if (argument.number == kPlusConstant)
+      real = NumBinaryInline<OPERATOR_ADD, SHAPE_CONSTANT_RIGHT>(ctx, argument, v);
+    else
+      real = argument.number && NumberOf(ctx, argument, v);
+    if (real) {
       slots->values[i].SetReal(v);
       continue;
     }
